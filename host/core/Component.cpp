@@ -1,0 +1,57 @@
+#include "host/core/Component.h"
+
+#include "host/core/Engine.h"
+#include "host/core/Log.h"
+#include "host/core/Scheduler.h"
+
+namespace host {
+
+const TypeInfo& Component::StaticType() {
+    static TypeInfo* info = [] {
+        auto* t = new TypeInfo();
+        t->name = "Component";
+        t->ancestry = {t};
+        t->depth = 0;
+        TypeRegistry::Add(t);
+        return t;
+    }();
+    return *info;
+}
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return object_->transform(); }
+
+const std::string& Component::name() const { return object_->name(); }
+
+bool Component::CompareTag(std::string_view tag) const { return object_->CompareTag(tag); }
+
+void Component::SetEnabled(bool on) {
+    if (object_) {
+        Engine::Current().SetComponentEnabled(*this, on);
+    } else {
+        enabled_ = on;
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!live_) {
+        Log::Warning("[Routine] \"" + (object_ ? object_->name() : std::string()) + "\": a " + Type().name +
+                     " that is not active and enabled cannot start a routine.");
+        return {};
+    }
+    return Scheduler::Current().Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    // Only this component's own routines.
+    for (const RoutineHandle& h : routines_)
+        if (h == handle) {
+            Scheduler::Current().Stop(handle);
+            return;
+        }
+}
+
+void Component::StopAllRoutines() { Scheduler::Current().StopAll(*this); }
+
+}  // namespace host

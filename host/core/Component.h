@@ -1,0 +1,125 @@
+// Components: the behaviours attached to scene objects. A component type overrides the
+// lifecycle hooks it needs; the engine calls them in the order of the frame (see Engine.h) and,
+// within one step, by the type's execution priority and then by creation order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/core/Object.h"
+#include "host/core/Reflection.h"
+#include "host/core/Routine.h"
+
+namespace host {
+
+class SceneObject;
+class Transform;
+class Engine;
+struct Contact;
+struct Contact2D;
+class Collider;
+class Collider2D;
+struct PointerEvent;
+
+class Component : public Object {
+public:
+    static const TypeInfo& StaticType();
+    virtual const TypeInfo& Type() const { return StaticType(); }
+
+    Component() = default;
+    ~Component() override;
+
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+    const std::string& name() const;
+
+    // The component's own enabled flag.
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Enabled and on an object that is active in the hierarchy (and not being destroyed).
+    bool isActiveAndEnabled() const { return live_; }
+
+    // ---- lifecycle hooks ----
+    // Creation: once, when the object is first active in the hierarchy.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    // Before the component's first per-frame call.
+    virtual void OnBeforeFirstFrame() {}
+    virtual void OnFrame() {}
+    // After all per-frame calls of the frame.
+    virtual void OnLateFrame() {}
+    virtual void OnPhysicsStep() {}
+    // Once, when the component or its object is destroyed (only if it was created).
+    virtual void OnDestroy() {}
+
+    // ---- physics events (3D and 2D) ----
+    virtual void OnContactStart(const Contact&) {}
+    virtual void OnContactStay(const Contact&) {}
+    virtual void OnContactEnd(const Contact&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnContactStart2D(const Contact2D&) {}
+    virtual void OnContactEnd2D(const Contact2D&) {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    virtual void OnTriggerStay2D(Collider2D&) {}
+    virtual void OnTriggerExit2D(Collider2D&) {}
+
+    // ---- pointer events ----
+    // UI elements under the pointer (delivered to the hit element and its ancestors).
+    virtual void OnPointerEnter(const PointerEvent&) {}
+    virtual void OnPointerExit(const PointerEvent&) {}
+    virtual void OnPointerDown(const PointerEvent&) {}
+    virtual void OnPointerUp(const PointerEvent&) {}
+    virtual void OnPointerClick(const PointerEvent&) {}
+    // A press and release of the pointer on a collider of this object, through the main camera.
+    virtual void OnColliderPointerDown() {}
+    virtual void OnColliderPointerUp() {}
+    // Released over the same collider it was pressed on.
+    virtual void OnColliderClick() {}
+
+    // ---- routines ----
+    // Starts a routine owned by this component; its first step runs at once. A component that
+    // is not active and enabled cannot start routines (one warning, empty handle).
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // ---- look-ups on the own object ----
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    bool CompareTag(std::string_view tag) const;
+
+    // Creation order across the whole process: "first" in every look-up means lowest.
+    uint64_t sequence() const { return sequence_; }
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    friend class Scheduler;
+
+    SceneObject* object_ = nullptr;
+    uint64_t sequence_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool live_ = false;        // OnEnable has run and OnDisable has not
+    bool started_ = false;     // OnBeforeFirstFrame has run
+    bool pendingStart_ = false;
+    bool destroyPending_ = false;
+    bool destroyed_ = false;   // OnDestroy has run
+    bool staged_ = false;      // waiting for the engine's staging to close
+    std::vector<RoutineHandle> routines_;
+};
+
+// A component's type by its class.
+template <typename T>
+const TypeInfo& TypeOf() {
+    return T::StaticType();
+}
+
+}  // namespace host

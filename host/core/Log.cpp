@@ -1,0 +1,79 @@
+#include "host/core/Log.h"
+
+
+namespace host {
+namespace {
+
+struct LogState {
+    bool console = true;
+    LogLevel consoleMin = LogLevel::Info;
+    std::FILE* file = nullptr;
+    std::vector<LogLine> captured;
+};
+
+constexpr size_t kCaptureLimit = 20000;
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    LogState& s = State();
+    if (s.console && level >= s.consoleMin) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
+    if (s.file) {
+        std::fprintf(s.file, "%s: %.*s\n", LogLevelName(level), static_cast<int>(text.size()),
+                     text.data());
+        std::fflush(s.file);
+    }
+    if (s.captured.size() >= kCaptureLimit) s.captured.erase(s.captured.begin());
+    s.captured.push_back({level, std::string(text)});
+}
+
+void Log::SetConsole(bool enabled, LogLevel minLevel) {
+    State().console = enabled;
+    State().consoleMin = minLevel;
+}
+
+bool Log::SetFile(const std::string& path) {
+    LogState& s = State();
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "a");
+    return s.file != nullptr;
+}
+
+const std::vector<LogLine>& Log::Captured() { return State().captured; }
+
+void Log::ClearCapture() { State().captured.clear(); }
+
+bool Log::Contains(std::string_view fragment, LogLevel level) {
+    for (const LogLine& l : State().captured)
+        if (l.level == level && l.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+size_t Log::Count(std::string_view fragment) {
+    size_t n = 0;
+    for (const LogLine& l : State().captured)
+        if (l.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace host

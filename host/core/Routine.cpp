@@ -1,0 +1,256 @@
+#include "host/core/Routine.h"
+
+#include <exception>
+#include <string>
+
+#include "host/core/Component.h"
+#include "host/core/Engine.h"
+#include "host/core/Log.h"
+#include "host/core/Scheduler.h"
+
+namespace host {
+
+namespace {
+Scheduler* g_current = nullptr;
+}
+
+// ---- the coroutine type ----------------------------------------------------------------------
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+    promise_type& p = h.promise();
+    RoutineState* st = p.state;
+    if (st && !st->stopRequested && p.continuation) {
+        // A nested routine ended: its parent resumes in this same step.
+        st->leaf = p.continuation;
+        return p.continuation;
+    }
+    if (st && !p.continuation) st->finished = true;
+    return std::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    std::string what = "unknown error";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    Log::Error("[Routine] A routine stopped on an error: " + what);
+    if (state) state->stopRequested = true;
+}
+
+std::coroutine_handle<> Routine::Awaiter::await_suspend(std::coroutine_handle<> parent) noexcept {
+    auto typedParent = std::coroutine_handle<promise_type>::from_address(parent.address());
+    RoutineState* st = typedParent.promise().state;
+    child.promise().state = st;
+    child.promise().continuation = parent;
+    if (st) st->leaf = child;
+    return child;  // the child's first step runs at once
+}
+
+void WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    RoutineState* st = h.promise().state;
+    if (!st) return;
+    Scheduler::Current().BeginWait(*st, kind, seconds, std::move(condition));
+}
+
+bool RoutineHandle::IsRunning() const { return g_current && g_current->IsRunning(*this); }
+
+void RoutineHandle::Stop() const {
+    if (g_current) g_current->Stop(*this);
+}
+
+// ---- the scheduler ---------------------------------------------------------------------------
+
+Scheduler::Scheduler(const TimeState& time) : time_(time) { g_current = this; }
+
+Scheduler::~Scheduler() {
+    for (auto& s : slots_)
+        if (s->inUse && s->top) {
+            s->top.destroy();
+            s->top = {};
+        }
+    if (g_current == this) g_current = nullptr;
+}
+
+Scheduler& Scheduler::Current() { return *g_current; }
+
+RoutineState* Scheduler::Resolve(RoutineHandle h) const {
+    if (h.index() >= slots_.size()) return nullptr;
+    RoutineState* st = slots_[h.index()].get();
+    return st->inUse && st->generation == h.generation() ? st : nullptr;
+}
+
+bool Scheduler::IsRunning(RoutineHandle h) const {
+    const RoutineState* st = Resolve(h);
+    return st && !st->finished && !st->stopRequested;
+}
+
+RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
+    if (!routine.Valid()) return {};
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back(std::make_unique<RoutineState>());
+        slots_.back()->index = index;
+    }
+    RoutineState& st = *slots_[index];
+    st.inUse = true;
+    st.owner = owner;
+    st.top = routine.Release();
+    st.top.promise().state = &st;
+    st.leaf = st.top;
+    st.wait = WaitKind::None;
+    st.stopRequested = st.finished = st.running = false;
+    ++running_;
+    RoutineHandle handle(index, st.generation);
+    if (owner) owner->routines_.push_back(handle);
+    Resume(st);
+    return handle;
+}
+
+void Scheduler::Resume(RoutineState& st) {
+    st.wait = WaitKind::None;
+    st.running = true;
+    std::coroutine_handle<> leaf = st.leaf;
+    leaf.resume();
+    st.running = false;
+    if (st.finished || st.stopRequested) {
+        Free(st);
+    } else if (st.wait != WaitKind::None) {
+        Enqueue(st);
+    }
+}
+
+void Scheduler::BeginWait(RoutineState& st, WaitKind kind, double seconds, std::function<bool()> condition) {
+    st.wait = kind;
+    st.waitSeconds = seconds;
+    st.waitFrame = time_.frameCount;
+    st.waitPhysicsStep = time_.physicsStepCount;
+    st.waitStart = kind == WaitKind::RealSeconds ? time_.unscaledTime : time_.time;
+    st.condition = std::move(condition);
+}
+
+void Scheduler::Enqueue(RoutineState& st) {
+    RoutineHandle h(st.index, st.generation);
+    switch (st.wait) {
+        case WaitKind::EndOfFrame: endWaits_.push_back(h); break;
+        case WaitKind::PhysicsStep: physicsWaits_.push_back(h); break;
+        default: frameWaits_.push_back(h); break;
+    }
+}
+
+void Scheduler::Free(RoutineState& st) {
+    if (!st.inUse) return;
+    if (st.running) {
+        // Still on the call stack: Resume frees it when it returns.
+        st.stopRequested = true;
+        return;
+    }
+    st.inUse = false;
+    Routine::Handle top = std::exchange(st.top, {});
+    st.leaf = {};
+    st.condition = nullptr;
+    if (st.owner) {
+        auto& list = st.owner->routines_;
+        RoutineHandle h(st.index, st.generation);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == h) {
+                list[i] = list.back();
+                list.pop_back();
+                break;
+            }
+    }
+    st.owner = nullptr;
+    if (++st.generation == 0) st.generation = 1;
+    free_.push_back(st.index);
+    --running_;
+    // Destroying the frame ends the routines it awaits too (their frames live inside it).
+    if (top) top.destroy();
+}
+
+void Scheduler::Stop(RoutineHandle handle) {
+    if (RoutineState* st = Resolve(handle)) Free(*st);
+}
+
+void Scheduler::StopAll(Component& owner) {
+    while (!owner.routines_.empty()) {
+        RoutineHandle h = owner.routines_.back();
+        RoutineState* st = Resolve(h);
+        if (!st) {
+            owner.routines_.pop_back();
+            continue;
+        }
+        if (st->running) {
+            // A routine stopping its own owner's routines: it ends at its next wait.
+            st->stopRequested = true;
+            st->owner = nullptr;
+            owner.routines_.pop_back();
+            continue;
+        }
+        Free(*st);
+    }
+}
+
+bool Scheduler::Ready(const RoutineState& st) const {
+    // A wait never resumes in the frame step that started it.
+    if (time_.frameCount <= st.waitFrame) return false;
+    constexpr double kEpsilon = 1e-7;
+    switch (st.wait) {
+        case WaitKind::NextFrame: return true;
+        case WaitKind::GameSeconds: return time_.time - st.waitStart + kEpsilon >= st.waitSeconds;
+        case WaitKind::RealSeconds: return time_.unscaledTime - st.waitStart + kEpsilon >= st.waitSeconds;
+        case WaitKind::Until: return !st.condition || st.condition();
+        default: return false;
+    }
+}
+
+void Scheduler::RunList(std::vector<RoutineHandle>& list, std::vector<RoutineHandle>& scratch) {
+    // Waits begun while the list runs go into the fresh list and wait for a later step.
+    scratch.clear();
+    scratch.swap(list);
+    for (size_t i = 0; i < scratch.size(); ++i) {
+        RoutineState* st = Resolve(scratch[i]);
+        if (!st || st->finished || st->stopRequested) continue;
+        bool ready;
+        switch (st->wait) {
+            case WaitKind::EndOfFrame: ready = true; break;
+            case WaitKind::PhysicsStep: ready = time_.physicsStepCount > st->waitPhysicsStep; break;
+            default: ready = Ready(*st); break;
+        }
+        if (ready) {
+            Resume(*st);
+        } else {
+            list.push_back(scratch[i]);
+        }
+    }
+    scratch.clear();
+}
+
+void Scheduler::RunPhysicsStepWaits() {
+    std::vector<RoutineHandle> scratch;
+    scratch.swap(scratch_);
+    RunList(physicsWaits_, scratch);
+    scratch_.swap(scratch);
+}
+
+void Scheduler::RunFrameWaits() {
+    std::vector<RoutineHandle> scratch;
+    scratch.swap(scratch_);
+    RunList(frameWaits_, scratch);
+    scratch_.swap(scratch);
+}
+
+void Scheduler::RunEndOfFrameWaits() {
+    std::vector<RoutineHandle> scratch;
+    scratch.swap(scratch_);
+    RunList(endWaits_, scratch);
+    scratch_.swap(scratch);
+}
+
+}  // namespace host

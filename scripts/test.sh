@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, configures the sanitizer build, builds
+# everything (game, tests, benchmarks) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+build=build/test
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAPERSTITCH_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+cmake --build "$build" -j "$jobs"
+
+# A sanitizer report aborts the test that hit it; leaks in third-party code are listed, with
+# reasons, in the suppression file.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

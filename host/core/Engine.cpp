@@ -71,6 +71,10 @@ Engine::~Engine() {
     for (Scene* s : LoadedScenes())
         if (s != persistent_) UnloadScene(*s);
     UnloadScene(*persistent_);
+    while (!services_.empty()) {
+        RemoveSubsystem(services_.back().service.get());
+        services_.pop_back();
+    }
     scheduler_.reset();
     g_engine = previous_;
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -103,6 +104,27 @@ public:
     const TimeState& time() const { return time_; }
     void AddSubsystem(Subsystem* s);
     void RemoveSubsystem(Subsystem* s);
+
+    // The engine's one instance of a host service (physics world, input, audio, drawing ...),
+    // made on first use with T(Engine&) and joined to the frame as a subsystem. Services outlive
+    // every scene object: they are destroyed, newest first, after all scenes are unloaded.
+    template <typename T>
+    T& Service() {
+        static_assert(std::is_base_of_v<Subsystem, T>);
+        if (T* existing = FindService<T>()) return *existing;
+        auto owned = std::make_unique<T>(*this);
+        T* raw = owned.get();
+        services_.push_back({ServiceKey<T>(), std::move(owned)});
+        AddSubsystem(raw);
+        return *raw;
+    }
+    // The service if it was made, else nullptr.
+    template <typename T>
+    T* FindService() const {
+        for (const auto& s : services_)
+            if (s.key == ServiceKey<T>()) return static_cast<T*>(s.service.get());
+        return nullptr;
+    }
 
     // ---- scenes ----
     // The scene new objects go to.
@@ -194,6 +216,17 @@ public:
     void OnParentChanged(SceneObject& o, Scene* oldScene, bool wasRoot);
 
 private:
+    template <typename T>
+    static const void* ServiceKey() {
+        static const char key = 0;
+        return &key;
+    }
+    struct ServiceEntry {
+        const void* key;
+        std::unique_ptr<Subsystem> service;
+    };
+    std::vector<ServiceEntry> services_;
+
     struct Entry {
         uint64_t sequence;
         Component* component;  // nullptr marks a removed entry

@@ -212,3 +212,22 @@ TEST_F(Lifecycle, AdditiveLoadKeepsTheActiveScene) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CountingService : host::Subsystem {
+    explicit CountingService(host::Engine&) {}
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
+TEST(Services, MadeOnceOnFirstUseAndJoinTheFrame) {
+    host::Engine engine;
+    EXPECT_EQ(engine.FindService<CountingService>(), nullptr);
+    CountingService& s = engine.Service<CountingService>();
+    EXPECT_EQ(&engine.Service<CountingService>(), &s);
+    engine.RunFrames(3);
+    EXPECT_EQ(s.draws, 3);
+}
+
+}  // namespace

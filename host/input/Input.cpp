@@ -1,0 +1,283 @@
+#include "host/input/Input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/core/Log.h"
+
+namespace host {
+
+Input::Input(Engine& engine) : engine_(engine) {
+    axes_[kHorizontal] = {Key::LeftArrow, Key::RightArrow, Key::A, Key::D};
+    axes_[kVertical] = {Key::DownArrow, Key::UpArrow, Key::S, Key::W};
+}
+
+Input::~Input() = default;
+
+static InputEvent Ev(InputEvent::Kind kind, int id = 0, Vector2 position = {}, bool hasPosition = false,
+                     Key key = Key::None, float value = 0.0f) {
+    InputEvent e;
+    e.kind = kind;
+    e.id = id;
+    e.position = position;
+    e.hasPosition = hasPosition;
+    e.key = key;
+    e.value = value;
+    return e;
+}
+
+// ---- injection ---------------------------------------------------------------------------------
+
+void Input::Queue(const InputEvent& e) { queue_.push_back(e); }
+
+void Input::TouchBegin(int id, Vector2 position) {
+    Queue(Ev(InputEvent::Kind::TouchBegin, id, position, true));
+}
+void Input::TouchMove(int id, Vector2 position) {
+    Queue(Ev(InputEvent::Kind::TouchMove, id, position, true));
+}
+void Input::TouchEnd(int id, Vector2 position) {
+    Queue(Ev(InputEvent::Kind::TouchEnd, id, position, true));
+}
+void Input::TouchCancel(int id) { Queue(Ev(InputEvent::Kind::TouchCancel, id)); }
+void Input::PointerMove(Vector2 position) {
+    Queue(Ev(InputEvent::Kind::PointerMove, 0, position, true));
+}
+void Input::PointerDown(int button) { Queue(Ev(InputEvent::Kind::PointerDown, button)); }
+void Input::PointerDown(int button, Vector2 position) {
+    Queue(Ev(InputEvent::Kind::PointerDown, button, position, true));
+}
+void Input::PointerUp(int button) { Queue(Ev(InputEvent::Kind::PointerUp, button)); }
+void Input::PointerUp(int button, Vector2 position) {
+    Queue(Ev(InputEvent::Kind::PointerUp, button, position, true));
+}
+void Input::KeyDown(Key key) { Queue(Ev(InputEvent::Kind::KeyDown, 0, {}, false, key)); }
+void Input::KeyUp(Key key) { Queue(Ev(InputEvent::Kind::KeyUp, 0, {}, false, key)); }
+void Input::SetJoystick(float value) {
+    Queue(Ev(InputEvent::Kind::Joystick, 0, {}, false, Key::None, value));
+}
+void Input::ReleaseAll() { Queue(Ev(InputEvent::Kind::ReleaseAll)); }
+
+// ---- reads -------------------------------------------------------------------------------------
+
+const Touch* Input::FindTouch(int id) const {
+    for (const Touch& t : touches_)
+        if (t.fingerId == id) return &t;
+    return nullptr;
+}
+
+Touch* Input::FindTouchMutable(int id) {
+    for (Touch& t : touches_)
+        if (t.fingerId == id) return &t;
+    return nullptr;
+}
+
+bool Input::GetButton(int b) const { return ValidButton(b) && (buttons_ >> b & 1u); }
+bool Input::GetButtonDown(int b) const { return ValidButton(b) && (buttonsDown_ >> b & 1u); }
+bool Input::GetButtonUp(int b) const { return ValidButton(b) && (buttonsUp_ >> b & 1u); }
+
+static bool ValidKey(Key k) {
+    int i = static_cast<int>(k);
+    return i > 0 && i < kKeyCount;
+}
+bool Input::GetKey(Key k) const { return ValidKey(k) && keys_[static_cast<size_t>(k)]; }
+bool Input::GetKeyDown(Key k) const { return ValidKey(k) && keysDown_[static_cast<size_t>(k)]; }
+bool Input::GetKeyUp(Key k) const { return ValidKey(k) && keysUp_[static_cast<size_t>(k)]; }
+
+int Input::AxisIndexOf(std::string_view name) const {
+    if (name == "Horizontal") return kHorizontal;
+    if (name == "Vertical") return kVertical;
+    if (std::find(warnedAxes_.begin(), warnedAxes_.end(), name) == warnedAxes_.end()) {
+        warnedAxes_.emplace_back(name);
+        Log::Warning("[Input] unknown axis \"" + std::string(name) + "\"; it reads 0");
+    }
+    return -1;
+}
+
+float Input::Raw(const Axis& a) const {
+    float v = 0.0f;
+    if (GetKey(a.positive) || GetKey(a.altPositive)) v += 1.0f;
+    if (GetKey(a.negative) || GetKey(a.altNegative)) v -= 1.0f;
+    return v;
+}
+
+float Input::GetAxis(std::string_view name) const {
+    int i = AxisIndexOf(name);
+    return i < 0 ? 0.0f : axes_[i].value;
+}
+
+float Input::GetAxisRaw(std::string_view name) const {
+    int i = AxisIndexOf(name);
+    return i < 0 ? 0.0f : Raw(axes_[i]);
+}
+
+void Input::Reset() {
+    queue_.clear();
+    touches_.clear();
+    touchChanged_.clear();
+    keys_.reset();
+    keysDown_.reset();
+    keysUp_.reset();
+    keysChanged_.reset();
+    buttons_ = buttonsDown_ = buttonsUp_ = buttonsChanged_ = 0;
+    previousPointer_ = pointer_;
+    joystick_ = 0.0f;
+    for (Axis& a : axes_) a.value = 0.0f;
+}
+
+// ---- the input step ----------------------------------------------------------------------------
+
+void Input::SampleInput() {
+    previousPointer_ = pointer_;
+    keysDown_.reset();
+    keysUp_.reset();
+    keysChanged_.reset();
+    buttonsDown_ = buttonsUp_ = buttonsChanged_ = 0;
+    touchChanged_.clear();
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
+
+    // Listeners of `applied` may queue new events; those go behind the ones that wait.
+    std::swap(queue_, processing_);
+    const uint64_t frame = engine_.time().frameCount;
+    size_t done = 0;
+    for (; done < processing_.size(); ++done) {
+        if (!Apply(processing_[done])) break;
+        if (!applied.Empty()) applied.Raise(processing_[done], frame);
+    }
+    processing_.erase(processing_.begin(), processing_.begin() + static_cast<std::ptrdiff_t>(done));
+    processing_.insert(processing_.end(), queue_.begin(), queue_.end());
+    std::swap(queue_, processing_);
+    processing_.clear();
+
+    const float dt = engine_.time().unscaledFrameTime;
+    for (Axis& a : axes_) {
+        float raw = Raw(a);
+        if (raw != 0.0f) {
+            if (a.value != 0.0f && (a.value > 0.0f) != (raw > 0.0f)) a.value = 0.0f;
+            a.value = MoveTowards(a.value, raw, axisSensitivity * dt);
+        } else {
+            a.value = MoveTowards(a.value, 0.0f, axisGravity * dt);
+        }
+    }
+}
+
+bool Input::ApplyTouch(const InputEvent& e, bool fromPointer) {
+    using K = InputEvent::Kind;
+    Touch* t = FindTouchMutable(e.id);
+    bool changed = std::find(touchChanged_.begin(), touchChanged_.end(), e.id) != touchChanged_.end();
+    switch (e.kind) {
+        case K::TouchBegin:
+            if (t) {
+                if (changed) return false;
+                // A second begin for a live id: the platform lost the end. The old touch is
+                // canceled in this frame and the new one begins in the next.
+                t->phase = TouchPhase::Canceled;
+                touchChanged_.push_back(e.id);
+                return false;
+            }
+            touches_.push_back({e.id, e.position, {}, e.position, TouchPhase::Began, fromPointer});
+            touchChanged_.push_back(e.id);
+            return true;
+        case K::TouchMove:
+            if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) return true;
+            t->deltaPosition += e.position - t->position;
+            t->position = e.position;
+            if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
+            return true;
+        case K::TouchEnd:
+        case K::TouchCancel:
+            if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) return true;
+            if (changed) return false;  // began this frame: it ends in the next
+            if (e.hasPosition) {
+                t->deltaPosition += e.position - t->position;
+                t->position = e.position;
+            }
+            t->phase = e.kind == K::TouchEnd ? TouchPhase::Ended : TouchPhase::Canceled;
+            touchChanged_.push_back(e.id);
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool Input::Apply(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    switch (e.kind) {
+        case K::TouchBegin:
+        case K::TouchMove:
+        case K::TouchEnd:
+        case K::TouchCancel:
+            return ApplyTouch(e, false);
+        case K::PointerMove:
+            pointer_ = e.position;
+            pointerPresent_ = true;
+            if (simulateTouchWithPointer && GetButton(0))
+                ApplyTouch(Ev(K::TouchMove, kPointerTouchId, pointer_, true), true);
+            return true;
+        case K::PointerDown:
+        case K::PointerUp: {
+            if (!ValidButton(e.id)) return true;
+            const uint32_t bit = 1u << e.id;
+            const bool held = (buttons_ & bit) != 0;
+            const bool down = e.kind == K::PointerDown;
+            if (held == down) return true;               // repeated down, or up without down
+            if (buttonsChanged_ & bit) return false;     // second change this frame: next frame
+            if (e.hasPosition) {
+                pointer_ = e.position;
+                pointerPresent_ = true;
+            }
+            buttonsChanged_ |= bit;
+            if (down) {
+                buttons_ |= bit;
+                buttonsDown_ |= bit;
+            } else {
+                buttons_ &= ~bit;
+                buttonsUp_ |= bit;
+            }
+            if (simulateTouchWithPointer && e.id == 0)
+                ApplyTouch(Ev(down ? K::TouchBegin : K::TouchEnd, kPointerTouchId, pointer_, true), true);
+            return true;
+        }
+        case K::KeyDown:
+        case K::KeyUp: {
+            if (!ValidKey(e.key)) return true;
+            const size_t k = static_cast<size_t>(e.key);
+            const bool down = e.kind == K::KeyDown;
+            if (keys_[k] == down) return true;  // key repeat, or up without down
+            if (keysChanged_[k]) return false;
+            keysChanged_[k] = true;
+            keys_[k] = down;
+            (down ? keysDown_ : keysUp_)[k] = true;
+            return true;
+        }
+        case K::Joystick:
+            joystick_ = std::isnan(e.value) ? 0.0f : Clamp(e.value, -1.0f, 1.0f);  // NaN: a broken replay
+            return true;
+        case K::ReleaseAll: {
+            if ((keys_ & keysChanged_).any() || (buttons_ & buttonsChanged_) != 0) return false;
+            for (const Touch& t : touches_)
+                if (t.phase == TouchPhase::Began) return false;
+            keysUp_ |= keys_;
+            keysChanged_ |= keys_;
+            keys_.reset();
+            buttonsUp_ |= buttons_;
+            buttonsChanged_ |= buttons_;
+            buttons_ = 0;
+            for (Touch& t : touches_) {
+                if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
+                t.phase = TouchPhase::Canceled;
+                touchChanged_.push_back(t.fingerId);
+            }
+            return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,220 @@
+#include "host/data/Prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+#include "host/core/Log.h"
+#include "host/data/DataFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace host {
+namespace {
+
+// Keeps an unreadable file beside the store under a name no earlier one has.
+std::string KeepAside(const std::string& file, std::string& problem) {
+    std::error_code ec;
+    for (int i = 0; i < 1000; ++i) {
+        std::string aside = file + ".corrupt" + (i == 0 ? std::string() : "." + std::to_string(i));
+        if (fs::exists(aside, ec) || fs::is_symlink(aside, ec)) continue;
+        fs::rename(file, aside, ec);
+        if (ec) {
+            problem = ec.message();
+            return {};
+        }
+        return aside;
+    }
+    problem = "too many kept files";
+    return {};
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+Prefs::Prefs(std::string file) : file_(std::move(file)) { Read(); }
+
+Prefs& Prefs::Shared() {
+    static std::unique_ptr<Prefs> shared;
+    std::string file = (fs::path(DataFolder::Path()) / kFileName).string();
+    if (!shared || shared->file() != file) shared = std::make_unique<Prefs>(file);
+    return *shared;
+}
+
+void Prefs::Read() {
+    values_.clear();
+    std::error_code ec;
+    if (!fs::exists(file_, ec) && !ec) return;  // a first run: nothing stored yet
+
+    std::string problem;
+    std::string text;
+    {
+        std::ifstream in(file_, std::ios::binary);
+        if (fs::is_directory(file_, ec)) {
+            problem = "it is a folder";
+        } else if (!in) {
+            problem = std::strerror(errno);
+        } else {
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            if (in.bad()) problem = "read error";
+            text = ss.str();
+        }
+    }
+    if (problem.empty() && LoadText(text, &problem)) return;
+
+    values_.clear();
+    std::string keepProblem;
+    std::string aside = KeepAside(file_, keepProblem);
+    std::string line = "[Prefs] Could not read " + file_ + " (" + problem + "); starting with empty preferences. ";
+    line += aside.empty() ? "The file could not be kept aside (" + keepProblem + ")." : "The file was kept as " + aside + ".";
+    Log::Warning(line);
+}
+
+bool Prefs::LoadText(std::string_view text, std::string* problem) {
+    auto fail = [&](std::string why) {
+        values_.clear();
+        if (problem) *problem = std::move(why);
+        return false;
+    };
+    values_.clear();
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return fail("not valid JSON");
+    if (!doc.is_object()) return fail("not a JSON object");
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const Json& v = it.value();
+        if (v.is_string()) {
+            values_[it.key()] = v.get<std::string>();
+        } else if (v.is_number_unsigned()) {
+            if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+                return fail("the value of \"" + it.key() + "\" is outside the 32-bit integer range");
+            values_[it.key()] = static_cast<int>(v.get<uint64_t>());
+        } else if (v.is_number_integer()) {
+            int64_t i = v.get<int64_t>();
+            if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+                return fail("the value of \"" + it.key() + "\" is outside the 32-bit integer range");
+            values_[it.key()] = static_cast<int>(i);
+        } else {
+            return fail("the value of \"" + it.key() + "\" is neither a string nor an integer");
+        }
+    }
+    return true;
+}
+
+bool Prefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+std::string Prefs::GetString(std::string_view key, std::string_view fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(fallback);
+    if (auto s = std::get_if<std::string>(&it->second)) return *s;
+    return std::string(fallback);
+}
+
+void Prefs::SetString(std::string_view key, std::string value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), std::move(value));
+    } else {
+        it->second = std::move(value);
+    }
+}
+
+int Prefs::GetInt(std::string_view key, int fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto i = std::get_if<int>(&it->second)) return *i;
+    return fallback;
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), value);
+    } else {
+        it->second = value;
+    }
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+}
+
+void Prefs::DeleteAll() { values_.clear(); }
+
+OrderedJson Prefs::ToJson() const {
+    OrderedJson out = OrderedJson::object();
+    for (const auto& [k, v] : values_) {
+        if (auto s = std::get_if<std::string>(&v)) {
+            out[k] = *s;
+        } else {
+            out[k] = std::get<int>(v);
+        }
+    }
+    return out;
+}
+
+bool Prefs::Save() {
+    auto fail = [this](const std::string& why) {
+        Log::Error("[Prefs] Could not save " + file_ + ": " + why + ".");
+        return false;
+    };
+    fs::path target(file_);
+    fs::path dir = target.parent_path();
+    std::error_code ec;
+    if (!dir.empty()) {
+        fs::create_directories(dir, ec);
+        if (ec) return fail(ec.message());
+    }
+    std::string text = DumpJson(ToJson(), 2) + "\n";
+
+    // Write a sibling file, flush it to the disk, then rename it over the store: readers see the
+    // old file or the new one, never a torn one.
+    std::string tmp = file_ + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(std::strerror(errno));
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return fail(std::strerror(err));
+    }
+    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
+        err = errno;
+        ::unlink(tmp.c_str());
+        return fail(std::strerror(err));
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace host

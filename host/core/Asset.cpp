@@ -1,7 +1,10 @@
 #include "host/core/Asset.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
+#include "host/core/BuildPaths.h"
 #include "host/core/Log.h"
 
 namespace host {
@@ -9,6 +12,7 @@ namespace {
 
 struct AssetState {
     std::string root = "content";
+    std::vector<std::string> searchRoots;
     std::map<std::string, AssetLoader, std::less<>> loaders;
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache;  // key: type + ':' + path
 };
@@ -47,6 +51,24 @@ void Assets::SetRoot(std::string root) {
 
 const std::string& Assets::Root() { return State().root; }
 
+void Assets::AddSearchRoot(std::string root) {
+    State().searchRoots.push_back(std::move(root));
+    State().cache.clear();
+}
+
+void Assets::UseDefaultRoots() {
+    const char* root = std::getenv("PAPERSTITCH_CONTENT");
+    const char* generated = std::getenv("PAPERSTITCH_GENERATED_CONTENT");
+    SetRoot(root && *root ? root : kSourceContentFolder);
+    ClearSearchRoots();
+    AddSearchRoot(generated && *generated ? generated : kGeneratedContentFolder);
+}
+
+void Assets::ClearSearchRoots() {
+    State().searchRoots.clear();
+    State().cache.clear();
+}
+
 void Assets::RegisterLoader(std::string_view assetType, AssetLoader loader) {
     State().loaders[std::string(assetType)] = std::move(loader);
 }
@@ -57,7 +79,16 @@ bool Assets::HasLoader(std::string_view assetType) {
 
 std::string Assets::Resolve(std::string_view path) {
     if (!SafeContentPath(path)) return {};
-    return (std::filesystem::path(State().root) / std::string(path)).string();
+    const AssetState& s = State();
+    std::filesystem::path main = std::filesystem::path(s.root) / std::string(path);
+    if (s.searchRoots.empty()) return main.string();
+    std::error_code ec;
+    if (std::filesystem::exists(main, ec)) return main.string();
+    for (const std::string& r : s.searchRoots) {
+        std::filesystem::path p = std::filesystem::path(r) / std::string(path);
+        if (std::filesystem::exists(p, ec)) return p.string();
+    }
+    return main.string();
 }
 
 std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view path) {

@@ -38,6 +38,14 @@ class Assets {
 public:
     static void SetRoot(std::string root);
     static const std::string& Root();
+    // Further folders searched after the root, in the order added (the build's generated
+    // content: rasterised sprites, synthesised sounds).
+    static void AddSearchRoot(std::string root);
+    static void ClearSearchRoots();
+    // The content folders of this build: the root from PAPERSTITCH_CONTENT or else the source
+    // tree's content/, then the generated content from PAPERSTITCH_GENERATED_CONTENT or else
+    // the build tree's content/.
+    static void UseDefaultRoots();
     static void RegisterLoader(std::string_view assetType, AssetLoader loader);
     static bool HasLoader(std::string_view assetType);
     // The cached or newly loaded asset, or nullptr (one error line) when the path is unsafe, no
@@ -47,7 +55,8 @@ public:
     static std::shared_ptr<A> Load(std::string_view path) {
         return std::dynamic_pointer_cast<A>(Load(A::kAssetType, path));
     }
-    // Full file-system path of a content path; empty when the path would leave the root.
+    // Full file-system path of a content path: under the first root where the file exists,
+    // else under the main root; empty when the path would leave the content folders.
     static std::string Resolve(std::string_view path);
     static void ClearCache();
 };

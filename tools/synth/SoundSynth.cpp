@@ -1,0 +1,223 @@
+// Synthesises the game's sound clips as 16-bit mono WAV files. Every clip is made from fixed
+// parameters and a fixed-seed noise source, so each build writes the same bytes.
+//
+//   paperstitch_synth <output folder>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kTau = 6.283185307179586;
+constexpr double kPi = 3.14159265358979323846;
+
+// Small deterministic noise source (xorshift32).
+struct Noise {
+    uint32_t state;
+    explicit Noise(uint32_t seed) : state(seed ? seed : 1) {}
+    double Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<double>(state) / 2147483647.5 - 1.0;
+    }
+};
+
+// One-pole low-pass filter.
+struct LowPass {
+    double y = 0.0;
+    double a;
+    explicit LowPass(double cutoffHz) : a(1.0 - std::exp(-kTau * cutoffHz / kRate)) {}
+    double operator()(double x) { return y += a * (x - y); }
+};
+
+double Envelope(double t, double attack, double decay) {
+    if (t < 0) return 0;
+    if (t < attack) return t / attack;
+    return std::exp(-(t - attack) / decay);
+}
+
+using Samples = std::vector<double>;
+
+Samples Make(double seconds, const std::function<double(double, int)>& fn) {
+    Samples s(static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = fn(static_cast<double>(i) / kRate, static_cast<int>(i));
+    return s;
+}
+
+// Makes a loop seamless: the last `fade` seconds cross-fade into the start.
+void LoopSeam(Samples& s, double fade) {
+    size_t n = static_cast<size_t>(fade * kRate);
+    if (n * 2 > s.size()) return;
+    size_t len = s.size() - n;
+    for (size_t i = 0; i < n; ++i) {
+        double k = static_cast<double>(i) / static_cast<double>(n);
+        s[i] = s[i] * k + s[len + i] * (1.0 - k);
+    }
+    s.resize(len);
+}
+
+bool WriteWav(const std::string& path, const Samples& s, double gain) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    uint32_t dataBytes = static_cast<uint32_t>(s.size() * 2);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + dataBytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(dataBytes);
+    for (double v : s) {
+        double c = std::tanh(v * gain);  // soft clip
+        auto q = static_cast<int16_t>(std::lround(c * 32000.0));
+        std::fwrite(&q, 2, 1, f);
+    }
+    return std::fclose(f) == 0;
+}
+
+// A soft paper footstep: a short burst of filtered noise with a low thump.
+double Step(double t, Noise& n, LowPass& lp) {
+    double body = lp(n.Next()) * Envelope(t, 0.004, 0.035);
+    double thump = std::sin(kTau * 90 * t) * Envelope(t, 0.002, 0.03) * 0.6;
+    return body * 1.4 + thump;
+}
+
+Samples Footsteps() {
+    // Two steps per 0.6 s loop, the second slightly brighter.
+    Noise n(7);
+    LowPass lpA(1800), lpB(2600);
+    return Make(0.6, [&](double t, int) {
+        double a = Step(t, n, lpA);
+        double b = Step(t - 0.3, n, lpB) * 0.85;
+        return a + b;
+    });
+}
+
+Samples Click() {
+    return Make(0.08, [](double t, int) {
+        return (std::sin(kTau * 1800 * t) * 0.6 + std::sin(kTau * 2700 * t) * 0.3) * Envelope(t, 0.001, 0.012);
+    });
+}
+
+Samples Throw() {
+    // A whoosh: noise through a sweeping low-pass, rising then falling.
+    Noise n(11);
+    double y = 0;
+    return Make(0.45, [&](double t, int) {
+        double cutoff = 400 + 3000 * std::sin(kPi * t / 0.45);
+        double a = 1.0 - std::exp(-kTau * cutoff / kRate);
+        y += a * (n.Next() - y);
+        double env = std::sin(kPi * std::fmin(t / 0.45, 1.0));
+        return y * env * 1.6;
+    });
+}
+
+Samples Bounce() {
+    // A springy boing: a pitch that wobbles down.
+    double phase = 0;
+    return Make(0.5, [&](double t, int) {
+        double f = 220 + 180 * std::exp(-t * 6) * (1 + 0.3 * std::sin(kTau * 18 * t));
+        phase += kTau * f / kRate;
+        return (std::sin(phase) + 0.3 * std::sin(2 * phase)) * Envelope(t, 0.003, 0.16);
+    });
+}
+
+Samples StateSwitch() {
+    // Two quick rising blips.
+    return Make(0.18, [](double t, int) {
+        double a = std::sin(kTau * 660 * t) * Envelope(t, 0.002, 0.03);
+        double b = std::sin(kTau * 990 * (t - 0.07)) * Envelope(t - 0.07, 0.002, 0.04);
+        return (a + b) * 0.7;
+    });
+}
+
+Samples Wind() {
+    // Slowly breathing band of noise; 4 s loop.
+    Noise n(23);
+    LowPass lp1(700), lp2(180);
+    Samples s = Make(4.5, [&](double t, int) {
+        double x = n.Next();
+        double band = lp1(x) - lp2(x);
+        double breath = 0.6 + 0.4 * std::sin(kTau * t / 2.25);
+        return band * breath * 2.2;
+    });
+    LoopSeam(s, 0.5);
+    return s;
+}
+
+Samples Cut() {
+    Noise n(31);
+    LowPass lp(5000);
+    return Make(0.16, [&](double t, int) {
+        double snip = lp(n.Next()) * Envelope(t, 0.001, 0.02);
+        double ring = std::sin(kTau * 3200 * t) * Envelope(t, 0.001, 0.05) * 0.3;
+        return snip + ring;
+    });
+}
+
+Samples Music() {
+    // A gentle 8-bar loop in C major at 96 bpm: plucked melody, soft pad and bass.
+    const double beat = 60.0 / 96.0;
+    const int melody[] = {0, 4, 7, 4, 9, 7, 4, 2, 0, 4, 7, 9, 7, 4, 2, 4,
+                          5, 9, 12, 9, 7, 4, 2, -1, 0, 4, 7, 4, 2, 4, 0, -1};
+    const int bass[] = {0, 0, 5, 7, 0, 0, 5, 7};
+    const double bars = 8, length = bars * 4 * beat;
+    auto note = [](int semis) { return 261.6256 * std::pow(2.0, semis / 12.0); };
+    Samples s = Make(length, [&](double t, int) {
+        double out = 0;
+        int step = static_cast<int>(t / (beat / 2));  // eighth notes
+        double tn = t - step * (beat / 2);
+        int m = melody[step % 32];
+        if (m >= 0) {
+            double f = note(m);
+            out += (std::sin(kTau * f * t) + 0.25 * std::sin(kTau * 2 * f * t)) * Envelope(tn, 0.005, 0.22) * 0.35;
+        }
+        int bar = static_cast<int>(t / (4 * beat));
+        double fb = note(bass[bar % 8] - 24);
+        double tb = t - bar * 4 * beat;
+        out += std::sin(kTau * fb * t) * (0.25 + 0.1 * Envelope(tb, 0.01, 0.6));
+        double fp = note(bass[bar % 8] - 12);
+        out += (std::sin(kTau * fp * t) + std::sin(kTau * fp * 1.5 * t)) * 0.05;
+        return out;
+    });
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: paperstitch_synth <output folder>\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    struct Clip {
+        const char* name;
+        Samples (*make)();
+        double gain;
+    } clips[] = {
+        {"footsteps_loop", Footsteps, 0.9}, {"click", Click, 0.8},         {"throw", Throw, 0.8},
+        {"spring_bounce", Bounce, 0.8},     {"state_switch", StateSwitch, 0.7}, {"wind_loop", Wind, 0.7},
+        {"scissor_cut", Cut, 0.8},          {"music_loop", Music, 0.8},
+    };
+    for (const Clip& c : clips) {
+        std::string path = dir + "/" + c.name + ".wav";
+        if (!WriteWav(path, c.make(), c.gain)) {
+            std::fprintf(stderr, "[Synth] Could not write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

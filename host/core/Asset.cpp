@@ -15,6 +15,7 @@ struct AssetState {
     std::vector<std::string> searchRoots;
     std::map<std::string, AssetLoader, std::less<>> loaders;
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache;  // key: type + ':' + path
+    std::string loadError;  // the reason given by the loader running now
 };
 
 AssetState& State() {
@@ -107,16 +108,25 @@ std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view
         Log::Error("[Assets] No loader for asset type " + std::string(assetType) + " (\"" + std::string(path) + "\").");
         return nullptr;
     }
+    // Loaders may load other assets (a mixer group loads its mixer file), so the reason slot is
+    // saved around the call.
+    std::string outerError = std::move(s.loadError);
+    s.loadError.clear();
     std::shared_ptr<Asset> asset = loader->second(std::string(path));
+    std::string reason = std::move(s.loadError);
+    s.loadError = std::move(outerError);
     if (!asset) {
         s.cache.emplace(key, nullptr);
-        Log::Error("[Assets] Could not load " + std::string(assetType) + " \"" + std::string(path) + "\".");
+        Log::Error("[Assets] Could not load " + std::string(assetType) + " \"" + std::string(path) + "\"" +
+                   (reason.empty() ? std::string(".") : ": " + reason + (reason.back() == '.' ? "" : ".")));
         return nullptr;
     }
     if (asset->path().empty()) asset->SetPath(std::string(path));
     s.cache.emplace(std::move(key), asset);
     return asset;
 }
+
+void Assets::SetLoadError(std::string reason) { State().loadError = std::move(reason); }
 
 void Assets::ClearCache() { State().cache.clear(); }
 

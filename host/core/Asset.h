@@ -55,6 +55,9 @@ public:
     static std::shared_ptr<A> Load(std::string_view path) {
         return std::dynamic_pointer_cast<A>(Load(A::kAssetType, path));
     }
+    // Called by a loader that fails, to say why: the registry's one error line for the failed
+    // load then ends with the reason.
+    static void SetLoadError(std::string reason);
     // Full file-system path of a content path: under the first root where the file exists,
     // else under the main root; empty when the path would leave the content folders.
     static std::string Resolve(std::string_view path);

@@ -18,6 +18,8 @@ struct Timeline {
     int lastPlayingFrame;  // isPlaying holds after this many frames and not after one more (-1: looping)
 };
 
+void PrintTo(const Timeline& t, std::ostream* os) { *os << t.name; }
+
 class PlaybackTimeline : public AudioTest, public ::testing::WithParamInterface<Timeline> {};
 
 TEST_P(PlaybackTimeline, StopsAfterLengthOverPitchAndTheDeviceAgrees) {

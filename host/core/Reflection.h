@@ -39,6 +39,7 @@ class Component;
 class SceneObject;
 class SceneEvent;
 struct TypeInfo;
+struct PointerEvent;
 
 // ---- values passed to operations and read from fields by name --------------------------------
 
@@ -150,6 +151,9 @@ struct TypeInfo {
     std::vector<const TypeInfo*> ancestry;  // [Component, ..., this]
     Component* (*create)() = nullptr;       // nullptr for abstract types
     bool hasFrame = false, hasLateFrame = false, hasPhysicsStep = false;
+    // Which pointer hooks the class overrides, so that a press, release or click goes to the
+    // nearest object up the hierarchy that handles it.
+    bool hasPointerDown = false, hasPointerUp = false, hasPointerClick = false;
     std::vector<FieldInfo> fields;          // own fields, in registration order
     std::vector<OperationInfo> operations;  // own operations
 
@@ -439,6 +443,10 @@ TypeInfo* MakeTypeInfo(const char* name, int priority, void (*describe)(TypeBuil
     info->hasFrame = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
     info->hasLateFrame = !std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>;
     info->hasPhysicsStep = !std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>;
+    using PointerHook = void (Component::*)(const PointerEvent&);
+    info->hasPointerDown = !std::is_same_v<decltype(&T::OnPointerDown), PointerHook>;
+    info->hasPointerUp = !std::is_same_v<decltype(&T::OnPointerUp), PointerHook>;
+    info->hasPointerClick = !std::is_same_v<decltype(&T::OnPointerClick), PointerHook>;
     TypeBuilder<T> b(*info);
     if (describe) describe(b);
     TypeRegistry::Add(info);

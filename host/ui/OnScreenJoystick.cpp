@@ -1,0 +1,83 @@
+#include "host/ui/OnScreenJoystick.h"
+
+#include <cmath>
+
+#include "host/input/Input.h"
+#include "host/ui/PointerEvent.h"
+#include "host/ui/UiRect.h"
+
+namespace host {
+
+HOST_REGISTER_COMPONENT(OnScreenJoystick, 0) {
+    t.Field("handle", &OnScreenJoystick::handle);
+    t.Field("handleRange", &OnScreenJoystick::handleRange);
+    t.Field("deadZone", &OnScreenJoystick::deadZone);
+    t.Field("useKeyboardAxis", &OnScreenJoystick::useKeyboardAxis);
+}
+
+bool OnScreenJoystick::PointerPosition(Vector2& out) const {
+    const Input& in = Input::Get();
+    if (pointerId_ == PointerEvent::kMouse) {
+        out = in.pointerPosition();
+        return in.GetButton(0) || in.GetButtonUp(0);
+    }
+    const Touch* t = in.FindTouch(pointerId_);
+    if (!t || t->fromPointer) return false;
+    out = t->position;
+    return true;
+}
+
+Vector2 OnScreenJoystick::DragOffset() const {
+    if (!dragging_ || !isActiveAndEnabled()) return {};
+    auto* rect = GetComponent<UiRect>();
+    Vector2 screen, local;
+    if (!rect || !PointerPosition(screen)) return {};
+    if (!rect->ScreenPointToLocalPoint(screen, rect->eventCamera(), local)) return {};
+    const Rect2D r = rect->rect();
+    const Vector2 half{r.width() * 0.5f, r.height() * 0.5f};
+    if (half.x <= 0.0f || half.y <= 0.0f) return {};
+    Vector2 v = local - r.center();
+    v = {v.x / half.x, v.y / half.y};
+    return v.SqrLength() > 1.0f ? v.Normalized() : v;
+}
+
+float OnScreenJoystick::ApplyDeadZone(float v) const {
+    const float dz = Clamp(deadZone, 0.0f, 0.99f);
+    const float a = std::fabs(v);
+    if (a < dz) return 0.0f;
+    return (v < 0.0f ? -1.0f : 1.0f) * Clamp01((a - dz) / (1.0f - dz));
+}
+
+float OnScreenJoystick::Horizontal() const {
+    if (dragging_) return ApplyDeadZone(DragOffset().x);
+    const Input& in = Input::Get();
+    if (in.joystickValue() != 0.0f) return in.joystickValue();
+    return useKeyboardAxis ? in.GetAxis("Horizontal") : 0.0f;
+}
+
+void OnScreenJoystick::OnPointerDown(const PointerEvent& e) {
+    if (dragging_ || e.button != 0) return;
+    dragging_ = true;
+    pointerId_ = e.pointerId;
+}
+
+void OnScreenJoystick::OnPointerUp(const PointerEvent& e) {
+    if (dragging_ && e.pointerId == pointerId_) dragging_ = false;
+}
+
+void OnScreenJoystick::OnDisable() {
+    dragging_ = false;
+    if (UiRect* h = handle.Get()) h->anchoredPosition = {};
+}
+
+void OnScreenJoystick::OnLateFrame() {
+    UiRect* h = handle.Get();
+    auto* rect = GetComponent<UiRect>();
+    if (!h || !rect) return;
+    const Rect2D r = rect->rect();
+    const Vector2 half{r.width() * 0.5f, r.height() * 0.5f};
+    Vector2 v = dragging_ ? DragOffset() : Vector2{Horizontal(), 0.0f};
+    h->anchoredPosition = Vector2::Scale(v, half) * handleRange;
+}
+
+}  // namespace host

@@ -17,10 +17,12 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/core/Asset.h"
 #include "host/core/Engine.h"
 #include "host/core/Event.h"
 #include "host/core/Key.h"
@@ -142,6 +144,18 @@ public:
     void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
     CursorLock cursorLock() const { return cursorLock_; }
     void SetCursorLock(CursorLock lock) { cursorLock_ = lock; }
+    // The system cursor's look: an image (a texture; none: the system's default arrow), its
+    // hotspot in pixels from the image's top-left corner, and whether the game draws it itself
+    // (software) instead of the system.
+    struct CursorImage {
+        std::shared_ptr<Asset> image;
+        Vector2 hotspot;
+        bool software = false;
+    };
+    const CursorImage& cursorImage() const { return cursorImage_; }
+    void SetCursorImage(std::shared_ptr<Asset> image, Vector2 hotspot = {}, bool software = false) {
+        cursorImage_ = {std::move(image), hotspot, software};
+    }
 
     // Forgets every key, button, touch, axis value and queued event.
     void Reset();
@@ -175,6 +189,7 @@ private:
     Axis axes_[kAxisCount];
     bool cursorVisible_ = true;
     CursorLock cursorLock_ = CursorLock::None;
+    CursorImage cursorImage_;
     Engine& engine_;
 };
 

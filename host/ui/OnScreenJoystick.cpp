@@ -49,7 +49,9 @@ float OnScreenJoystick::ApplyDeadZone(float v) const {
 }
 
 float OnScreenJoystick::Horizontal() const {
-    if (dragging_) return ApplyDeadZone(DragOffset().x);
+    Vector2 screen;
+    // A drag whose pointer is gone (its release never reached the control) no longer counts.
+    if (dragging_ && PointerPosition(screen)) return ApplyDeadZone(DragOffset().x);
     const Input& in = Input::Get();
     if (in.joystickValue() != 0.0f) return in.joystickValue();
     return useKeyboardAxis ? in.GetAxis("Horizontal") : 0.0f;
@@ -71,6 +73,8 @@ void OnScreenJoystick::OnDisable() {
 }
 
 void OnScreenJoystick::OnLateFrame() {
+    Vector2 screen;
+    if (dragging_ && !PointerPosition(screen)) dragging_ = false;
     UiRect* h = handle.Get();
     auto* rect = GetComponent<UiRect>();
     if (!h || !rect) return;

@@ -330,6 +330,17 @@ TEST(OnScreenJoystick, DragsGiveHorizontalValuesWithADeadZone) {
     s.Frame();
     EXPECT_EQ(stick->Horizontal(), 0.0f);
 
+    // A drag whose release never arrives (the event system went away) ends with its touch.
+    in.TouchBegin(6, {400, 300});
+    s.Frame();
+    EventSystem* es = EventSystem::current();
+    es->SetEnabled(false);
+    in.TouchEnd(6, {400, 300});
+    s.Frame();
+    s.Frame();
+    EXPECT_FALSE(stick->dragging());
+    es->SetEnabled(true);
+
     // Not dragged: a value set directly wins, then the keyboard axis.
     in.KeyDown(Key::RightArrow);
     for (int i = 0; i < 30; ++i) s.Frame();

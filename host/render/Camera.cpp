@@ -1,6 +1,7 @@
 #include "host/render/Camera.h"
 
 #include "host/core/Engine.h"
+#include "host/render/RenderTarget.h"
 #include "host/render/Screen.h"
 
 namespace host {
@@ -13,6 +14,7 @@ HOST_REGISTER_COMPONENT(Camera, 0) {
     t.Field("farClip", &Camera::farClip);
     t.Field("depth", &Camera::depth);
     t.Field("main", &Camera::main);
+    t.Field("cullingMask", &Camera::cullingMask);
     t.Field("clearMode", &Camera::clearMode);
     t.Field("backgroundColor", &Camera::backgroundColor);
 }
@@ -29,8 +31,16 @@ Camera* Camera::Main() {
     return marked ? marked : first;
 }
 
-int Camera::pixelWidth() const { return hasTarget() ? targetWidth_ : Screen::Width(); }
-int Camera::pixelHeight() const { return hasTarget() ? targetHeight_ : Screen::Height(); }
+void Camera::SetTarget(std::shared_ptr<RenderTarget> target) { target_ = std::move(target); }
+
+int Camera::pixelWidth() const {
+    if (target_) return target_->width();
+    return targetWidth_ > 0 && targetHeight_ > 0 ? targetWidth_ : Screen::Width();
+}
+int Camera::pixelHeight() const {
+    if (target_) return target_->height();
+    return targetWidth_ > 0 && targetHeight_ > 0 ? targetHeight_ : Screen::Height();
+}
 float Camera::aspect() const {
     int h = pixelHeight();
     return h > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(h) : 1.0f;
@@ -43,12 +53,12 @@ Matrix4x4 Camera::ViewMatrix() const {
     return Matrix4x4::Rotate(inv) * Matrix4x4::Translate(-t.position());
 }
 
-Matrix4x4 Camera::ProjectionMatrix() const {
+Matrix4x4 Camera::ProjectionMatrix(float aspectRatio) const {
     if (orthographic) {
-        float h = orthographicSize, w = orthographicSize * aspect();
+        float h = orthographicSize, w = orthographicSize * aspectRatio;
         return Matrix4x4::Orthographic(-w, w, -h, h, nearClip, farClip);
     }
-    return Matrix4x4::Perspective(fieldOfView, aspect(), nearClip, farClip);
+    return Matrix4x4::Perspective(fieldOfView, aspectRatio, nearClip, farClip);
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {

@@ -3,11 +3,15 @@
 // in front of the camera along its forward axis.
 #pragma once
 
+#include <memory>
+
 #include "host/core/Component.h"
 #include "host/core/Math.h"
 #include "host/core/Reflection.h"
 
 namespace host {
+
+class RenderTarget;
 
 struct Ray {
     Vector3 origin;
@@ -27,11 +31,16 @@ class Camera : public Component {
     float farClip = 1000.0f;
     float depth = 0.0f;             // cameras draw in increasing depth
     bool main = false;              // the main camera when several are enabled
+    LayerMask cullingMask = LayerMask::All();  // layers of the objects it draws
     ClearMode clearMode = ClearMode::Color;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
 
     // The main camera: the first enabled camera marked `main`, else the first enabled camera.
     static Camera* Main();
+
+    // The render target the camera draws into instead of the screen (none: the screen).
+    const std::shared_ptr<RenderTarget>& target() const { return target_; }
+    void SetTarget(std::shared_ptr<RenderTarget> target);
 
     // Size of what the camera draws to: its target's size when set, else the screen's.
     int pixelWidth() const;
@@ -42,10 +51,12 @@ class Camera : public Component {
         targetWidth_ = width;
         targetHeight_ = height;
     }
-    bool hasTarget() const { return targetWidth_ > 0 && targetHeight_ > 0; }
+    bool hasTarget() const { return target_ || (targetWidth_ > 0 && targetHeight_ > 0); }
 
     Matrix4x4 ViewMatrix() const;
-    Matrix4x4 ProjectionMatrix() const;
+    Matrix4x4 ProjectionMatrix() const { return ProjectionMatrix(aspect()); }
+    // The projection for an output of the given width / height.
+    Matrix4x4 ProjectionMatrix(float aspect) const;
 
     Vector3 WorldToScreenPoint(Vector3 world) const;
     // The world point at screen (x, y) and distance z in front of the camera.
@@ -55,6 +66,7 @@ class Camera : public Component {
     Ray ScreenPointToRay(Vector2 screen) const;
 
 private:
+    std::shared_ptr<RenderTarget> target_;
     int targetWidth_ = 0;
     int targetHeight_ = 0;
 };

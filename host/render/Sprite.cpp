@@ -23,6 +23,17 @@ Color Texture::GetPixel(int x, int y) const {
     return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
 }
 
+void Texture::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    auto byte = [](float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    rgba[i] = byte(c.r);
+    rgba[i + 1] = byte(c.g);
+    rgba[i + 2] = byte(c.b);
+    rgba[i + 3] = byte(c.a);
+    ++revision;
+}
+
 std::shared_ptr<Sprite> Sprite::Make(std::shared_ptr<Texture> texture, float pixelsPerUnit, Vector2 pivot) {
     auto s = std::make_shared<Sprite>();
     if (texture) {

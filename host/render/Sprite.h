@@ -9,6 +9,7 @@
 
 #include "host/core/Asset.h"
 #include "host/core/Math.h"
+#include "host/render/GpuSlot.h"
 
 namespace host {
 
@@ -23,8 +24,17 @@ public:
     // Changes whenever the pixels change, so that drawing caches can refresh.
     uint64_t revision = 1;
 
+    // Whether the drawer samples it smoothly (bilinear) or takes the nearest pixel.
+    bool smooth = true;
+
     static std::shared_ptr<Texture> Make(int width, int height, Color fill = Color::White());
     Color GetPixel(int x, int y) const;  // y from the top
+    void SetPixel(int x, int y, Color c);  // y from the top; outside the image: nothing
+    // Call after changing `rgba` directly.
+    void MarkChanged() { ++revision; }
+
+    // The drawer's device copy.
+    mutable detail::GpuSlot gpu;
 };
 
 class Sprite : public Asset {

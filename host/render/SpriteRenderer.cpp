@@ -1,0 +1,48 @@
+#include "host/render/SpriteRenderer.h"
+
+#include "host/core/SceneObject.h"
+
+namespace host {
+
+HOST_REGISTER_COMPONENT(SpriteRenderer, 0) {
+    t.Field("sprite", &SpriteRenderer::sprite);
+    t.Field("color", &SpriteRenderer::color);
+    t.Field("flipX", &SpriteRenderer::flipX);
+    t.Field("flipY", &SpriteRenderer::flipY);
+}
+
+bool SpriteRenderer::Gather(const RenderView& view, DrawItem& item) const {
+    if (!sprite || !sprite->texture || sprite->texture->width <= 0 || sprite->texture->height <= 0) return false;
+    FillItem(view, item, transform().position());
+    item.texture = sprite->texture.get();
+    return true;
+}
+
+void SpriteRenderer::EmitTriangles(const RenderView& view, DrawBatch& batch) const {
+    const Sprite& s = *sprite;
+    const Texture& tex = *s.texture;
+    Vector2 size = s.worldSize();
+    float x0 = -s.pivot.x * size.x, x1 = x0 + size.x;
+    float y0 = -s.pivot.y * size.y, y1 = y0 + size.y;
+    float tw = static_cast<float>(tex.width), th = static_cast<float>(tex.height);
+    float u0 = s.rectX / tw, u1 = (s.rectX + s.rectWidth) / tw;
+    float vTop = s.rectY / th, vBottom = (s.rectY + s.rectHeight) / th;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(vTop, vBottom);
+
+    const Material& m = drawMaterial();
+    Color c = color * m.color();
+    if (m.blending() == Blending::Opaque) c.a = 1.0f;
+    Matrix4x4 mvp = view.viewProjection * transform().localToWorld();
+    float px[4], py[4];
+    const Vector3 corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    for (int i = 0; i < 4; ++i)
+        if (!view.Project(mvp, corners[i], px[i], py[i])) return;
+    int a = batch.Add(px[0], py[0], c, u0, vBottom);
+    int b = batch.Add(px[1], py[1], c, u1, vBottom);
+    int d = batch.Add(px[2], py[2], c, u1, vTop);
+    int e = batch.Add(px[3], py[3], c, u0, vTop);
+    batch.Quad(a, b, d, e);
+}
+
+}  // namespace host

@@ -1,0 +1,368 @@
+#include "host/render/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+#include "host/core/Log.h"
+#include "host/render/GpuSlot.h"
+#include "host/render/Screen.h"
+
+namespace host {
+namespace {
+
+constexpr int kOffscreenDisplayWidth = 1920;
+constexpr int kOffscreenDisplayHeight = 1080;
+
+uint32_t g_nextGeneration = 1;
+// SDL's video stays started for the rest of the process once started: starting it again for
+// every window is slow, and unloading the GL drivers hides what they allocated from the leak
+// checker. It is restarted only to change between the offscreen and the display driver.
+int g_videoState = 0;  // 0 not started, 1 offscreen, 2 display
+
+SDL_Window* AsWindow(void* p) { return static_cast<SDL_Window*>(p); }
+SDL_Renderer* AsRenderer(void* p) { return static_cast<SDL_Renderer*>(p); }
+
+Key KeyFromScancode(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Alpha1) + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
+    switch (sc) {
+        case SDL_SCANCODE_0: return Key::Alpha0;
+        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_SPACE: return Key::Space;
+        case SDL_SCANCODE_RETURN: return Key::Return;
+        case SDL_SCANCODE_TAB: return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+        case SDL_SCANCODE_DELETE: return Key::Delete;
+        case SDL_SCANCODE_GRAVE: return Key::BackQuote;
+        case SDL_SCANCODE_MINUS: return Key::Minus;
+        case SDL_SCANCODE_EQUALS: return Key::Equals;
+        case SDL_SCANCODE_LEFT: return Key::LeftArrow;
+        case SDL_SCANCODE_RIGHT: return Key::RightArrow;
+        case SDL_SCANCODE_UP: return Key::UpArrow;
+        case SDL_SCANCODE_DOWN: return Key::DownArrow;
+        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+        case SDL_SCANCODE_LCTRL: return Key::LeftControl;
+        case SDL_SCANCODE_RCTRL: return Key::RightControl;
+        case SDL_SCANCODE_LALT: return Key::LeftAlt;
+        case SDL_SCANCODE_RALT: return Key::RightAlt;
+        default: return Key::None;
+    }
+}
+
+int ButtonIndex(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return sdlButton;
+    }
+}
+
+}  // namespace
+
+Window::Window(Engine&) {}
+
+Window::~Window() { Close(); }
+
+Window& Window::Current() { return Engine::Current().Service<Window>(); }
+
+bool Window::EnsureOpen() {
+    if (isOpen()) return true;
+    WindowOptions o;
+    o.headless = true;
+    o.width = Screen::Width();
+    o.height = Screen::Height();
+    return Open(o);
+}
+
+bool Window::Open(const WindowOptions& options) {
+    Close();
+    options_ = options;
+    const int wanted = options.headless ? 1 : 2;
+    if (g_videoState != wanted) {
+        if (g_videoState != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_videoState = 0;
+        if (options.headless) {
+            // Overrides SDL_VIDEODRIVER from the environment too: headless means no display.
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        } else {
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Log::Error(std::string("[Window] Could not start video: ") + SDL_GetError());
+            return false;
+        }
+        g_videoState = wanted;
+        // Holds the GL library for as long as video runs, so that closing a window does not
+        // unload and reload the GL drivers each time.
+        SDL_GL_LoadLibrary(nullptr);
+    }
+
+    const int w = options.width > 0 ? options.width : 1280;
+    const int h = options.height > 0 ? options.height : 720;
+    uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.headless)
+        flags |= SDL_WINDOW_HIDDEN;
+    else
+        flags |= SDL_WINDOW_RESIZABLE | (options.fullscreen ? static_cast<uint32_t>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::string glFailure;
+    if (!options.software) {
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  flags | SDL_WINDOW_OPENGL);
+        if (window) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+            uint32_t rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+            if (options.vsync && !options.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
+            renderer = SDL_CreateRenderer(window, -1, rflags);
+            if (!renderer) {
+                glFailure = SDL_GetError();
+                SDL_DestroyWindow(window);
+                window = nullptr;
+            }
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        } else {
+            glFailure = SDL_GetError();
+        }
+    }
+    if (!renderer) {
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window) {
+            Log::Error(std::string("[Window] Could not open a window: ") + SDL_GetError());
+            Close();
+            return false;
+        }
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer) {
+            Log::Error(std::string("[Window] Could not start any renderer: ") + SDL_GetError());
+            SDL_DestroyWindow(window);
+            Close();
+            return false;
+        }
+    }
+    window_ = window;
+    renderer_ = renderer;
+    generation_ = g_nextGeneration++;
+    // Device copies of images made from now on belong to this renderer.
+    detail::g_gpuGeneration = generation_;
+    detail::g_gpuFree = [](void* handle) { SDL_DestroyTexture(static_cast<SDL_Texture*>(handle)); };
+
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(renderer, &info);
+    rendererName_ = info.name ? info.name : "unknown";
+    accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+    fullscreen_ = options.fullscreen;
+    mode_ = options.fullscreen ? WindowMode::Fullscreen : WindowMode::Windowed;
+    UpdateSize();
+
+    std::string where = options.headless ? "offscreen, headless" : "on the display";
+    if (rendererName_ == "opengl")
+        Log::Info("[Render] Drawing with the OpenGL renderer (" + where + ").");
+    else if (options.software)
+        Log::Info("[Render] Drawing with the software renderer as asked (" + where + ").");
+    else if (!glFailure.empty())
+        Log::Warning("[Render] OpenGL could not start (" + glFailure + "); drawing with the " + rendererName_ +
+                     " renderer (" + where + ").");
+    else
+        Log::Info("[Render] Drawing with the " + rendererName_ + " renderer (" + where + ").");
+    return true;
+}
+
+void Window::Close() {
+    if (renderer_ && detail::g_gpuGeneration == generation_) {
+        // Destroying the renderer frees every texture it made; slots still naming one must not.
+        detail::g_gpuGeneration = 0;
+        detail::g_gpuFree = nullptr;
+    }
+    if (renderer_) SDL_DestroyRenderer(AsRenderer(renderer_));
+    if (window_) SDL_DestroyWindow(AsWindow(window_));
+    renderer_ = nullptr;
+    window_ = nullptr;
+    rendererName_.clear();
+}
+
+void Window::UpdateSize() {
+    if (!renderer_) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(AsRenderer(renderer_), &w, &h);
+    if (w > 0 && h > 0) {
+        width_ = w;
+        height_ = h;
+        Screen::SetSize(w, h);
+    }
+}
+
+const std::vector<WindowEvent>& Window::PumpEvents() {
+    events_.clear();
+    if (!window_) return events_;
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(AsWindow(window_), &winW, &winH);
+    const float sx = winW > 0 ? static_cast<float>(width_) / static_cast<float>(winW) : 1.0f;
+    const float sy = winH > 0 ? static_cast<float>(height_) / static_cast<float>(winH) : 1.0f;
+    auto toScreen = [&](float x, float y) {
+        return Vector2{x * sx, static_cast<float>(height_) - y * sy};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        WindowEvent out;
+        switch (e.type) {
+            case SDL_QUIT:
+                out.type = WindowEvent::Type::Quit;
+                quit_ = true;
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                out.type = e.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp;
+                out.key = KeyFromScancode(e.key.keysym.scancode);
+                out.repeat = e.key.repeat != 0;
+                if (out.key == Key::None) continue;
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) continue;  // touches come as touches
+                out.type = WindowEvent::Type::PointerMove;
+                out.position = toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) continue;
+                out.type = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::PointerDown : WindowEvent::Type::PointerUp;
+                out.button = ButtonIndex(e.button.button);
+                out.position = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                break;
+            case SDL_MOUSEWHEEL:
+                out.type = WindowEvent::Type::Wheel;
+                out.delta = {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)};
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                out.type = e.type == SDL_FINGERDOWN   ? WindowEvent::Type::TouchDown
+                           : e.type == SDL_FINGERUP   ? WindowEvent::Type::TouchUp
+                                                      : WindowEvent::Type::TouchMove;
+                out.touchId = static_cast<int64_t>(e.tfinger.fingerId);
+                out.position = {e.tfinger.x * static_cast<float>(width_),
+                                static_cast<float>(height_) - e.tfinger.y * static_cast<float>(height_)};
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    UpdateSize();
+                    out.type = WindowEvent::Type::Resized;
+                    out.width = width_;
+                    out.height = height_;
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    out.type = WindowEvent::Type::FocusLost;
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    out.type = WindowEvent::Type::FocusGained;
+                } else {
+                    continue;
+                }
+                break;
+            default:
+                continue;
+        }
+        events_.push_back(out);
+    }
+    return events_;
+}
+
+void Window::Present() {
+    if (renderer_) SDL_RenderPresent(AsRenderer(renderer_));
+}
+
+void Window::ApplyMode() {
+    if (!window_ || options_.headless) return;
+    SDL_Window* w = AsWindow(window_);
+    if (fullscreen_ || mode_ == WindowMode::Fullscreen) {
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(w, 0);
+        if (mode_ == WindowMode::Maximized)
+            SDL_MaximizeWindow(w);
+        else
+            SDL_RestoreWindow(w);
+    }
+    UpdateSize();
+}
+
+// ---- display operations ----
+
+bool Window::Fullscreen() { return Engine::Exists() && Current().fullscreen_; }
+
+void Window::SetFullscreen(bool on) {
+    if (!Engine::Exists()) return;
+    Window& w = Current();
+    w.fullscreen_ = on;
+    w.ApplyMode();
+}
+
+WindowMode Window::Mode() { return Engine::Exists() ? Current().mode_ : WindowMode::Windowed; }
+
+void Window::SetMode(WindowMode mode) {
+    if (!Engine::Exists()) return;
+    Window& w = Current();
+    w.mode_ = mode;
+    w.ApplyMode();
+}
+
+void Window::SetResolution(int width, int height, bool fullscreen) {
+    if (!Engine::Exists() || width <= 0 || height <= 0) return;
+    Window& w = Current();
+    w.fullscreen_ = fullscreen;
+    if (w.window_) {
+        if (!w.options_.headless) SDL_SetWindowFullscreen(AsWindow(w.window_), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_SetWindowSize(AsWindow(w.window_), width, height);
+        w.UpdateSize();
+    }
+    if (!w.window_ || w.options_.headless) {
+        // Without a display the new size is taken as asked.
+        w.width_ = width;
+        w.height_ = height;
+        Screen::SetSize(width, height);
+    }
+}
+
+int Window::MainDisplayWidth() {
+    if (Engine::Exists() && Current().window_ && !Current().options_.headless) {
+        SDL_DisplayMode m;
+        if (SDL_GetDesktopDisplayMode(0, &m) == 0) return m.w;
+    }
+    return kOffscreenDisplayWidth;
+}
+
+int Window::MainDisplayHeight() {
+    if (Engine::Exists() && Current().window_ && !Current().options_.headless) {
+        SDL_DisplayMode m;
+        if (SDL_GetDesktopDisplayMode(0, &m) == 0) return m.h;
+    }
+    return kOffscreenDisplayHeight;
+}
+
+void Window::Quit() {
+    if (Engine::Exists()) Current().quit_ = true;
+}
+
+bool Window::QuitRequested() { return Engine::Exists() && Current().quit_; }
+
+void Window::ClearQuitRequest() {
+    if (Engine::Exists()) Current().quit_ = false;
+}
+
+void Window::SetCursorVisible(bool visible) {
+    if (!Engine::Exists()) return;
+    Window& w = Current();
+    if (w.cursorVisible_ == visible) return;
+    w.cursorVisible_ = visible;
+    if (w.window_ && !w.options_.headless) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool Window::CursorVisible() { return !Engine::Exists() || Current().cursorVisible_; }
+
+}  // namespace host

@@ -1,0 +1,131 @@
+// The display window and the drawing device behind it. A window opens on the display when
+// there is one; headless runs open SDL's offscreen video driver instead, which gives the same
+// OpenGL renderer without a display. The software renderer is the fallback when OpenGL cannot
+// start. The window reports what it got in the log.
+//
+// The display operations (fullscreen flag, window mode, resolution, the main display's height,
+// quitting) act on the current engine's window; headless runs record them without a display,
+// and the offscreen display counts as 1920 x 1080.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/core/Engine.h"
+#include "host/core/Key.h"
+#include "host/core/Math.h"
+
+namespace host {
+
+enum class WindowMode { Fullscreen = 0, Maximized = 1, Windowed = 2 };
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Paperstitch";
+    bool headless = false;   // the offscreen driver, no display needed
+    bool software = false;   // skip OpenGL and use the software renderer
+    bool vsync = true;       // windowed runs only
+    bool fullscreen = false;
+};
+
+// What happened at the window since the last pump, in screen pixels (origin bottom left, y up).
+struct WindowEvent {
+    enum class Type {
+        Quit,
+        KeyDown,
+        KeyUp,
+        PointerMove,
+        PointerDown,
+        PointerUp,
+        Wheel,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        Resized,
+        FocusLost,
+        FocusGained
+    };
+    Type type = Type::Quit;
+    Key key = Key::None;      // key events
+    bool repeat = false;      // a key held down repeats
+    int button = 0;           // pointer buttons: 0 left, 1 right, 2 middle
+    int64_t touchId = 0;      // touch events
+    Vector2 position;         // pointer and touch events
+    Vector2 delta;            // wheel
+    int width = 0, height = 0;  // resized
+};
+
+class Window : public Subsystem {
+public:
+    explicit Window(Engine& engine);
+    ~Window() override;
+
+    // Opens the window and its drawing device; false (one error line) when no video device
+    // can be opened at all. Opening again closes the first.
+    bool Open(const WindowOptions& options);
+    // Opens a headless window of the screen's size unless one is open.
+    bool EnsureOpen();
+    void Close();
+    bool isOpen() const { return renderer_ != nullptr; }
+    bool headless() const { return options_.headless; }
+    // "opengl", "opengles2", "software" ... (empty when closed).
+    const std::string& rendererName() const { return rendererName_; }
+    bool accelerated() const { return accelerated_; }
+    // Size of the drawable area in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Collects the window's events since the last call (none headless).
+    const std::vector<WindowEvent>& PumpEvents();
+    // Shows the drawn frame.
+    void Present();
+
+    // ---- display operations (on the current engine's window) ----
+    static bool Fullscreen();
+    static void SetFullscreen(bool on);
+    static WindowMode Mode();
+    static void SetMode(WindowMode mode);
+    // Changes the window's size; `fullscreen` sets the flag too.
+    static void SetResolution(int width, int height, bool fullscreen);
+    static int MainDisplayWidth();
+    static int MainDisplayHeight();
+    // Asks the program to end after this frame.
+    static void Quit();
+    static bool QuitRequested();
+    static void ClearQuitRequest();
+    // The system cursor.
+    static void SetCursorVisible(bool visible);
+    static bool CursorVisible();
+
+    // The device handles, for the drawer.
+    void* sdlRenderer() const { return renderer_; }
+    void* sdlWindow() const { return window_; }
+    uint32_t generation() const { return generation_; }
+
+    // The window of the current engine (made on first use; not opened).
+    static Window& Current();
+
+private:
+    void ApplyMode();
+    void UpdateSize();
+
+    WindowOptions options_;
+    void* window_ = nullptr;
+    void* renderer_ = nullptr;
+    std::string rendererName_;
+    bool accelerated_ = false;
+    int width_ = 0, height_ = 0;
+    uint32_t generation_ = 0;
+    bool fullscreen_ = false;
+    WindowMode mode_ = WindowMode::Windowed;
+    bool quit_ = false;
+    bool cursorVisible_ = true;
+    std::vector<WindowEvent> events_;
+};
+
+}  // namespace host
+
+#include "host/core/Reflection.h"
+HOST_ENUM(host::WindowMode, "WindowMode", {"Fullscreen", 0}, {"Maximized", 1}, {"Windowed", 2})

@@ -34,7 +34,12 @@ std::shared_ptr<Texture> LoadPng(const std::string& path) {
     const std::string file = Assets::Resolve(path);
     if (file.empty()) return nullptr;
     SDL_Surface* s = IMG_Load(file.c_str());
-    if (!s) return nullptr;
+    if (!s) {
+        std::error_code ec;
+        Assets::SetLoadError(std::filesystem::exists(file, ec) ? std::string("not a readable image (") + IMG_GetError() + ")"
+                                                               : std::string("no such file"));
+        return nullptr;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     if (!rgba) return nullptr;
@@ -79,20 +84,23 @@ bool ReadFloats(const json& j, float* out, size_t n) {
     return true;
 }
 
+std::shared_ptr<Asset> Fail(const std::string& reason) {
+    Assets::SetLoadError(reason);
+    return nullptr;
+}
+
 std::shared_ptr<Asset> LoadSpriteDescription(const std::string& path) {
     json j;
     std::string error;
-    if (!ReadJson(path, j, error)) {
-        Log::Error("[Sprite] " + path + " " + error + ".");
-        return nullptr;
-    }
-    auto fail = [&](const std::string& what) -> std::shared_ptr<Asset> {
-        Log::Error("[Sprite] " + path + ": " + what + ".");
-        return nullptr;
-    };
+    if (!ReadJson(path, j, error)) return Fail("the file " + error);
+    auto fail = [&](const std::string& what) { return Fail(what); };
     if (!j.contains("texture") || !j["texture"].is_string()) return fail("\"texture\" must name a PNG file");
-    auto texture = Assets::Load<Texture>(j["texture"].get<std::string>());
-    if (!texture) return nullptr;
+    const std::string texturePath = j["texture"].get<std::string>();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(Assets::Resolve(texturePath), ec))
+        return fail("its texture " + texturePath + " does not exist");
+    auto texture = Assets::Load<Texture>(texturePath);
+    if (!texture) return fail("its texture could not be loaded");
     auto sprite = Sprite::Make(texture);
     if (j.contains("rect")) {
         float r[4];
@@ -124,21 +132,14 @@ bool ReadEnum(const json& j, E& out) {
     return true;
 }
 
-// A broken material file gives one error line and the default material of its shader (or the
-// sprite default), so the objects using it still draw.
+// A broken material file is refused with its reason; renderers left without a material draw
+// with their default one.
 std::shared_ptr<Asset> LoadMaterial(const std::string& path) {
     json j;
     std::string error;
     std::shared_ptr<Material> m;
-    auto fail = [&](const std::string& what) -> std::shared_ptr<Asset> {
-        Log::Error("[Material] " + path + ": " + what + "; drawing with the default material instead.");
-        if (!m) m = Material::Create(Shader::Find(Shader::kSpriteDefault));
-        return m;
-    };
-    if (!ReadJson(path, j, error)) {
-        if (error == "cannot be read") return nullptr;
-        return fail(error);
-    }
+    auto fail = [&](const std::string& what) { return Fail(what); };
+    if (!ReadJson(path, j, error)) return fail("the file " + error);
     std::string shaderName = Shader::kSpriteDefault;
     if (j.contains("shader")) {
         if (!j["shader"].is_string()) return fail("\"shader\" must be a shader name");
@@ -205,8 +206,10 @@ const bool g_registered = [] {
     });
     Assets::RegisterLoader(Sprite::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
         if (HasSuffix(path, ".json")) return LoadSpriteDescription(path);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(Assets::Resolve(path), ec)) return Fail("no such file");
         auto texture = Assets::Load<Texture>(path);
-        if (!texture) return nullptr;
+        if (!texture) return Fail("its image could not be loaded");
         return Sprite::Make(texture);
     });
     Assets::RegisterLoader(Font::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
@@ -216,14 +219,16 @@ const bool g_registered = [] {
         // fonts, so scenes can use them without a copy.
         if ((file.empty() || !std::filesystem::is_regular_file(file, ec)) && path.find('/') == std::string::npos)
             file = std::string(kSystemFontFolder) + path;
-        if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+        if (!std::filesystem::is_regular_file(file, ec)) return Fail("no such font file");
         auto font = std::make_shared<Font>();
         font->file = file;
         return font;
     });
     Assets::RegisterLoader(Material::kAssetType, LoadMaterial);
     Assets::RegisterLoader(Shader::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
-        return Shader::Find(path);
+        auto shader = Shader::Find(path);
+        if (!shader) Assets::SetLoadError("no built-in shader has that name");
+        return shader;
     });
     return true;
 }();

@@ -211,7 +211,7 @@ TEST_F(FieldJson, EveryKindRoundTrips) {
       "onDone": [{"target": "holder.target", "operation": "HitWith", "argument": 4},
                  {"target": "a", "operation": "SetActive", "argument": false}],
       "ease": [[0.0, 0.0, 0.0, 2.0], [1.0, 1.0, 0.5, 0.0]],
-      "_running": true
+      "spawn": null, "_running": true
     })";
     Json in = Json::parse(canonical);
     FieldReadError err;
@@ -285,7 +285,6 @@ TEST_F(FieldJson, WrongValuesNameTheFieldAndTheProblem) {
 }
 
 TEST_F(FieldJson, AssetsLoadThroughTheRegistryAndMissingOnesStayEmpty) {
-    Assets::SetRoot(std::string(std::getenv("PAPERSTITCH_CONTENT") ? std::getenv("PAPERSTITCH_CONTENT") : "content"));
     FieldReadError err;
     ASSERT_TRUE(ReadComponentFields(Everything::StaticType(), Json::parse(R"({"blob": "project.json"})"), subject, read, err));
     ASSERT_NE(subject->blob, nullptr);

@@ -60,9 +60,22 @@ HOST_REGISTER_COMPONENT(Everything, 0) {
     t.Field("step", &Everything::step);
     t.Field("onDone", &Everything::onDone);
     t.Field("ease", &Everything::ease);
+    t.Field("spawn", &Everything::spawn);
     t.Field("_running", &Everything::_running);
     t.Operation("Ping", &Everything::Ping);
     t.Operation("SetMood", &Everything::SetMood);
 }
+
+}  // namespace datatest
+
+namespace datatest {
+
+std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+HOST_REGISTER_COMPONENT(Probe, 0) { t.Field("partner", &Probe::partner); }
+HOST_REGISTER_COMPONENT(EarlyProbe, -1000) {}
 
 }  // namespace datatest

@@ -7,6 +7,7 @@
 
 #include "host/core/Engine.h"
 #include "host/core/SceneEvent.h"
+#include "host/data/Template.h"
 
 namespace datatest {
 
@@ -71,6 +72,7 @@ class Everything : public host::Component {
     Step step;
     host::SceneEvent onDone;
     host::Curve ease = host::Curve::EaseInOut();
+    std::shared_ptr<host::Template> spawn;
 
     int pings = 0;
     void Ping() { ++pings; }
@@ -80,6 +82,24 @@ class Everything : public host::Component {
 
 private:
     bool _running = false;
+};
+
+// Records its lifecycle calls as "name:hook" in Calls().
+std::vector<std::string>& Calls();
+class Probe : public host::Component {
+    HOST_COMPONENT(Probe, host::Component)
+    void OnCreate() override { Add("create"); }
+    void OnEnable() override { Add("enable"); }
+    void OnDisable() override { Add("disable"); }
+    void OnBeforeFirstFrame() override { Add("start"); }
+    void OnFrame() override { Add("frame"); }
+    void OnDestroy() override { Add("destroy"); }
+    void Add(const char* hook) { Calls().push_back(object().name() + ":" + hook); }
+    host::Ref<host::SceneObject> partner;
+};
+// The same at priority -1000.
+class EarlyProbe : public Probe {
+    HOST_COMPONENT(EarlyProbe, Probe)
 };
 
 }  // namespace datatest

@@ -15,14 +15,14 @@ std::set<std::string>& Loading() {
 
 std::shared_ptr<Asset> LoadTemplate(const std::string& path) {
     if (!Loading().insert(path).second) {
-        Log::Error("[Template] " + path + " contains an instance of itself.");
+        Assets::SetLoadError("the template contains an instance of itself");
         return nullptr;
     }
     std::string error;
     auto doc = SceneDocument::ReadFile(Assets::Resolve(path), path, error);
     std::shared_ptr<Template> t = doc ? Template::FromDocument(doc, error) : nullptr;
     Loading().erase(path);
-    if (!t) Log::Error("[Template] " + error);
+    if (!t) Assets::SetLoadError(error);
     return t;
 }
 

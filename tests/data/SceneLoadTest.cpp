@@ -465,7 +465,7 @@ TEST_F(SceneLoading, TemplatesThatContainThemselvesAreRefused) {
     content.Write("templates/Loop.json", R"({"objects": [{"name": "L", "children": [{"template": "templates/Loop.json"}]}]})");
     content.Write("templates/Two.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
     EXPECT_EQ(Assets::Load<Template>("templates/Loop.json"), nullptr);
-    EXPECT_TRUE(Log::Contains("[Template] templates/Loop.json contains an instance of itself.", LogLevel::Error));
+    EXPECT_TRUE(Log::Contains("the template contains an instance of itself", LogLevel::Error));
     EXPECT_EQ(Assets::Load<Template>("templates/Two.json"), nullptr);
     EXPECT_TRUE(Log::Contains("a template has exactly one root object, this one has 2", LogLevel::Error));
 }

@@ -19,12 +19,12 @@ public:
     TempContent() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "paperstitch-content-XXXXXX").string();
         if (mkdtemp(tmpl.data())) root_ = tmpl;
+        previousRoot_ = host::Assets::Root();
         host::Assets::SetRoot(root_);
         host::Project::Reset();
     }
     ~TempContent() {
-        const char* env = std::getenv("PAPERSTITCH_CONTENT");
-        host::Assets::SetRoot(env ? env : "content");
+        host::Assets::SetRoot(previousRoot_);
         host::Project::Reset();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
@@ -41,6 +41,7 @@ public:
 
 private:
     std::string root_;
+    std::string previousRoot_;
 };
 
 }  // namespace datatest

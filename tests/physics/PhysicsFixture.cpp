@@ -1,0 +1,30 @@
+#include "tests/physics/PhysicsFixture.h"
+
+#include <algorithm>
+
+namespace physicstest {
+
+HOST_REGISTER_COMPONENT(EventLog, 0) {}
+
+std::vector<std::string>& EventLog::Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::map<std::string, SeenContact>& EventLog::Seen() {
+    static std::map<std::string, SeenContact> seen;
+    return seen;
+}
+
+std::vector<std::string> EventLog::Changes() {
+    std::vector<std::string> out;
+    for (const auto& l : Lines())
+        if (l.find(":stay:") == std::string::npos && l.find(":contact-stay:") == std::string::npos) out.push_back(l);
+    return out;
+}
+
+int EventLog::Count(const std::string& line) {
+    return static_cast<int>(std::count(Lines().begin(), Lines().end(), line));
+}
+
+}  // namespace physicstest

@@ -212,6 +212,7 @@ bool UiSystem::ScreenPointOf(SceneObject& object, Vector2& out) {
 
 void UiSystem::SampleInput() {
     if (EventSystem* es = EventSystem::current()) es->Process(*this);
+    colliderPointer_.Process();
 }
 
 }  // namespace host

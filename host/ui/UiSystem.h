@@ -10,6 +10,10 @@
 // that overrides sorting comes after its root). Within a canvas, hierarchy order (parents
 // before children, children in order). The UI ray cast reports hits topmost first: the
 // reverse of the drawing order.
+//
+// In the input step it runs the event system (when one exists) and the pointer presses on
+// colliders (always; see ColliderPointer.h). The executable makes this service at start, so
+// that collider presses work in scenes without UI.
 #pragma once
 
 #include <vector>
@@ -17,6 +21,7 @@
 #include "host/core/Engine.h"
 #include "host/core/Math.h"
 #include "host/ui/Canvas.h"
+#include "host/ui/ColliderPointer.h"
 #include "host/ui/UiRect.h"
 
 namespace host {
@@ -106,6 +111,7 @@ private:
     std::vector<BatchExtra> spareExtras_;
     std::vector<size_t> order_;
     size_t count_ = 0;
+    ColliderPointer colliderPointer_;
 };
 
 }  // namespace host

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/core/SceneObject.h"
+#include "host/physics/Collider.h"
+#include "host/render/Camera.h"
+#include "tests/ui/UiTestScene.h"
+
+namespace uitest {
+
+class PressLog final : public host::Component {
+    HOST_COMPONENT(PressLog, host::Component)
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    void OnColliderPointerDown() override { Add("down"); }
+    void OnColliderPointerUp() override { Add("up"); }
+    void OnColliderClick() override { Add("click"); }
+
+private:
+    void Add(const char* hook) { Lines().push_back(object().name() + ":" + hook); }
+};
+
+HOST_REGISTER_COMPONENT(PressLog, 0) {}
+
+}  // namespace uitest
+
+using namespace host;
+using uitest::PressLog;
+using uitest::UiScene;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(ColliderPointer, PressReleaseAndClickThroughTheMainCamera) {
+    UiScene s;
+    UiSystem::Get();
+    SceneObject* camObj = SceneObject::Create("Camera");
+    camObj->transform().SetPosition({0, 0, -10});
+    camObj->AddComponent<Camera>();
+    SceneObject* near = SceneObject::Create("near");
+    near->AddComponent<BoxCollider>();
+    near->AddComponent<PressLog>();
+    SceneObject* far = SceneObject::Create("far");  // behind "near", and also to the right
+    far->transform().SetPosition({2, 0, 5});
+    far->AddComponent<BoxCollider>()->SetSize({8, 1, 1});
+    far->AddComponent<PressLog>();
+    auto& log = PressLog::Lines();
+    log.clear();
+    Input& in = s.input();
+    Camera* cam = Camera::Main();
+    const Vector3 onNear = cam->WorldToScreenPoint({0, 0, 0});
+    const Vector3 onFarOnly = cam->WorldToScreenPoint({4, 0, 5});
+    const Vector2 nearPt{onNear.x, onNear.y}, farPt{onFarOnly.x, onFarOnly.y};
+
+    in.PointerMove(nearPt);
+    in.PointerDown(0);
+    s.Frame();
+    in.PointerUp(0);
+    s.Frame();
+    EXPECT_EQ(log, (Names{"near:down", "near:up", "near:click"}));  // only the nearest collider
+
+    // Pressed on one collider and released over another (or nothing): up, no click.
+    log.clear();
+    in.PointerDown(0);
+    s.Frame();
+    in.PointerMove(farPt);
+    in.PointerUp(0);
+    s.Frame();
+    in.PointerMove({5, 5});
+    in.PointerDown(0);
+    s.Frame();
+    in.PointerUp(0);
+    s.Frame();
+    EXPECT_EQ(log, (Names{"near:down", "near:up"}));
+
+    // Touches press too; a canceled one is released without a click.
+    log.clear();
+    in.TouchBegin(4, farPt);
+    in.TouchEnd(4, farPt);
+    in.TouchBegin(5, nearPt);
+    s.Frame();
+    s.Frame();
+    in.TouchCancel(5);
+    s.Frame();
+    EXPECT_EQ(log, (Names{"far:down", "far:up", "far:click", "near:down", "near:up"}));
+}
+
+}  // namespace

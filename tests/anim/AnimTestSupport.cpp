@@ -1,0 +1,45 @@
+#include "AnimTestSupport.h"
+
+#include "host/core/SceneObject.h"
+
+namespace animtest {
+
+HOST_REGISTER_COMPONENT(Puppet, 0) {
+    t.Field("alpha", &Puppet::alpha);
+    t.Field("tint", &Puppet::tint);
+    t.Field("offset", &Puppet::offset);
+    t.Field("flag", &Puppet::flag);
+    t.Field("count", &Puppet::count);
+    t.Field("label", &Puppet::label);
+    t.Field("mood", &Puppet::mood);
+    t.Field("picture", &Puppet::picture);
+    t.Operation("Hit", &Puppet::Hit);
+    t.Operation("Note", &Puppet::Note);
+    t.Operation("Amount", &Puppet::Amount);
+}
+
+namespace {
+[[maybe_unused]] const bool g_pictures = (host::Assets::RegisterLoader(Picture::kAssetType,
+                                                                      [](const std::string& path) -> std::shared_ptr<host::Asset> {
+                                                                          if (path.find("missing") != std::string::npos) return nullptr;
+                                                                          return std::make_shared<Picture>();
+                                                                      }),
+                                          true);
+}  // namespace
+
+void AnimTest::SetUp() {
+    engine = std::make_unique<host::Engine>();
+    engine->CreateScene("AnimTest");
+    obj = engine->CreateObject("hero");
+    puppet = obj->AddComponent<Puppet>();
+    anim = obj->AddComponent<host::Animator>();
+}
+
+void AnimTest::Use(const std::string& controllerJson) {
+    std::string error;
+    auto c = host::AnimatorController::Parse(controllerJson, error);
+    ASSERT_NE(c, nullptr) << error;
+    anim->SetController(c);
+}
+
+}  // namespace animtest

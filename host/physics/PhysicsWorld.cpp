@@ -12,6 +12,7 @@
 #include "host/core/SceneObject.h"
 #include "host/physics/CharacterController.h"
 #include "host/physics/Collider.h"
+#include "host/physics/Delivery.h"
 #include "host/physics/RigidBody.h"
 #include "host/physics/WorldRecords.h"
 
@@ -642,39 +643,10 @@ struct PhysicsWorld::Impl {
         return it != pairs.end() && it->second.serial == e.serial;
     }
 
-    bool Hears(const SceneObject& o) const {
-        return o.activeInHierarchy() && !o.destroyPending() && (!unloading || o.scene() != unloading);
-    }
-
-    // Calls fn on every enabled component of the object while alive() holds, tolerating
-    // changes made by the calls (components added, objects switched off, the pair ended).
-    template <typename Alive, typename Fn>
-    void DeliverTo(SceneObject& o, Alive& alive, Fn&& fn) {
-        if (!Hears(o)) return;
-        Ref<SceneObject> ref(&o);
-        for (size_t i = 0;; ++i) {
-            SceneObject* obj = ref.Get();
-            if (!obj || i >= obj->components().size() || !alive()) return;
-            Component* c = obj->components()[i].get();
-            if (c->isActiveAndEnabled()) fn(*c);
-        }
-    }
-
-    // The receivers of one side: the collider's object, and its body's object when that is
-    // another one.
-    template <typename Alive, typename Fn>
-    void DeliverSide(Collider& self, Alive& alive, Fn&& fn) {
-        SceneObject& o = self.object();
-        RigidBody* body = self.attachedBody();
-        Ref<SceneObject> bodyObject(body && &body->object() != &o ? &body->object() : nullptr);
-        DeliverTo(o, alive, fn);
-        if (SceneObject* bo = bodyObject.Get()) DeliverTo(*bo, alive, fn);
-    }
-
     template <typename Alive>
     void DeliverTrigger(EventType type, Collider& self, Collider& other, Alive& alive) {
         Ref<Collider> otherRef(&other);
-        DeliverSide(self, alive, [&](Component& c) {
+        physics_detail::DeliverSide(self, unloading, alive, [&](Component& c) {
             Collider* o = otherRef.Get();
             if (!o) return;
             if (type == kStart) {
@@ -698,7 +670,7 @@ struct PhysicsWorld::Impl {
         contact.impulse = impulse;
         contact.relativeVelocity = relativeVelocity;
         Ref<Collider> otherRef(&other);
-        DeliverSide(self, alive, [&](Component& c) {
+        physics_detail::DeliverSide(self, unloading, alive, [&](Component& c) {
             if (!otherRef) return;
             if (type == kStart) {
                 c.OnContactStart(contact);
@@ -760,16 +732,14 @@ struct PhysicsWorld::Impl {
         return q == QueryTriggers::UseGlobal ? owner.queriesHitTriggers_ : q == QueryTriggers::Collide;
     }
 
+    // Queries read the object's layer as it is now, even before the world has seen a change.
     static bool Accept(const ColliderRecord* r, LayerMask mask, bool triggers) {
-        return r && mask.Contains(r->layer) && (triggers || !r->trigger) && !r->object->destroyPending();
+        return r && mask.Contains(r->object->layer()) && (triggers || !r->trigger) && !r->object->destroyPending();
     }
 
     static bool AcceptObject(const btCollisionObject* o, LayerMask mask, bool triggers) {
         if (!o) return false;
-        if (o->getUserIndex() == kBodyObject) {
-            auto* b = static_cast<const BodyRecord*>(o->getUserPointer());
-            return (b->layerBits & mask.bits) != 0;
-        }
+        if (o->getUserIndex() == kBodyObject) return !static_cast<const BodyRecord*>(o->getUserPointer())->solids.empty();
         if (o->getUserIndex() == kColliderObject)
             return Accept(static_cast<const ColliderRecord*>(o->getUserPointer()), mask, triggers);
         return false;

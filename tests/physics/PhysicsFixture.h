@@ -12,6 +12,9 @@
 #include "host/core/Layers.h"
 #include "host/physics/CharacterController.h"
 #include "host/physics/Collider.h"
+#include "host/physics/Collider2D.h"
+#include "host/physics/Physics2D.h"
+#include "host/physics/RigidBody2D.h"
 #include "host/physics/Physics.h"
 #include "host/physics/PhysicsWorld.h"
 #include "host/physics/RigidBody.h"
@@ -41,6 +44,11 @@ class EventLog : public host::Component {
     void OnTriggerEnter(host::Collider& o) override { Add("enter", o.object().name()); }
     void OnTriggerStay(host::Collider& o) override { Add("stay", o.object().name()); }
     void OnTriggerExit(host::Collider& o) override { Add("exit", o.object().name()); }
+    void OnContactStart2D(const host::Contact2D& c) override;
+    void OnContactEnd2D(const host::Contact2D& c) override;
+    void OnTriggerEnter2D(host::Collider2D& o) override { Add("enter2d", o.object().name()); }
+    void OnTriggerStay2D(host::Collider2D& o) override { Add("stay2d", o.object().name()); }
+    void OnTriggerExit2D(host::Collider2D& o) override { Add("exit2d", o.object().name()); }
     void Add(const char* what, const std::string& other) { Lines().push_back(object().name() + ":" + what + ":" + other); }
 
     static std::vector<std::string>& Lines();

@@ -1,0 +1,31 @@
+// The slicing blade of the fracture stand-in: while it and its collider are enabled, every
+// breakable body on one of its sliceable layers that the collider touches (trigger overlap or
+// solid contact, as the physics world reports them) is demolished, cut at the blade's position.
+// The breakable body is looked up on the touched collider's object, then on its attached rigid
+// body's object; the layer tested is the breakable body's object's.
+#pragma once
+
+#include "host/core/Component.h"
+#include "host/core/Layers.h"
+#include "host/core/Reflection.h"
+
+namespace host {
+
+class BreakableBody;
+class Collider;
+
+class SliceBlade : public Component {
+    HOST_COMPONENT(SliceBlade, Component)
+
+    LayerMask sliceableLayers = LayerMask::All();
+
+    // Demolishes the breakable body behind `other` when it may be sliced; true when it was.
+    bool TrySlice(Collider& other);
+
+    void OnTriggerEnter(Collider& other) override { TrySlice(other); }
+    void OnTriggerStay(Collider& other) override { TrySlice(other); }
+    void OnContactStart(const Contact& contact) override;
+    void OnContactStay(const Contact& contact) override;
+};
+
+}  // namespace host

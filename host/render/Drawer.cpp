@@ -338,6 +338,21 @@ void Drawer::DrawCamera(const Camera& cam, int width, int height) {
             EmitGlow(view_, *static_cast<const Light*>(item.source), batch_);
     }
     Flush();
+
+    if (!layers_.empty()) {
+        // The camera's screen points are in its pixel size; the output may be larger (a capture
+        // at a whole factor).
+        const int camWidth = cam.pixelWidth();
+        painter_.width_ = width;
+        painter_.height_ = height;
+        painter_.scale_ = camWidth > 0 ? static_cast<float>(width) / static_cast<float>(camWidth) : 1.0f;
+        painter_.clips_.clear();
+        outputHeight_ = height;
+        for (const Layer& l : layers_) l.layer->PaintWorld(cam, painter_);
+        Flush();
+        SDL_RenderSetClipRect(r, nullptr);
+        painter_.clips_.clear();
+    }
 }
 
 bool Drawer::Copy(RenderTarget& src, RenderTarget& dst) {
@@ -421,7 +436,8 @@ void* Drawer::FontHandle(const Font* font, int pixelSize) {
     return f;
 }
 
-Drawer::TextEntry* Drawer::TextTexture(std::string_view text, const Font* font, int pixelSize, int wrapPixels) {
+Drawer::TextEntry* Drawer::TextTexture(std::string_view text, const Font* font, int pixelSize, int wrapPixels,
+                                       TextAlign align) {
     textKey_.clear();
     textKey_.append(font && !font->file.empty() ? font->file : std::string_view(kDefaultFontFile));
     textKey_ += '#';
@@ -429,6 +445,7 @@ Drawer::TextEntry* Drawer::TextTexture(std::string_view text, const Font* font, 
     textKey_ += '#';
     textKey_ += std::to_string(wrapPixels);
     textKey_ += '#';
+    textKey_ += static_cast<char>('0' + static_cast<int>(align));
     textKey_.append(text);
     auto it = texts_.find(textKey_);
     if (it != texts_.end() && it->second->slot.owner == generation_) {
@@ -440,8 +457,11 @@ Drawer::TextEntry* Drawer::TextTexture(std::string_view text, const Font* font, 
     if (!f || !r) return nullptr;
     const std::string str(text);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = wrapPixels > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, str.c_str(), white, static_cast<uint32_t>(wrapPixels))
-                                          : TTF_RenderUTF8_Blended(f, str.c_str(), white);
+    TTF_SetFontWrappedAlign(f, align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                               : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                           : TTF_WRAPPED_ALIGN_LEFT);
+    // A wrap width of 0 breaks lines only at line breaks.
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(f, str.c_str(), white, static_cast<uint32_t>(std::max(0, wrapPixels)));
     auto entry = std::make_unique<TextEntry>();
     entry->lastUsed = framesDrawn_;
     if (surface) {
@@ -494,11 +514,21 @@ void ScreenPainter::SpriteRect(const ScreenRect& r, const Sprite* sprite, Color 
          color);
 }
 
+Vector2 ScreenPainter::RasterSize(std::string_view text, const TextStyle& style) {
+    if (text.empty()) return {};
+    const int px = std::max(1, static_cast<int>(std::lround(style.size)));
+    auto* f = static_cast<TTF_Font*>(drawer_.FontHandle(style.font, px));
+    if (!f) return {};
+    Drawer::TextEntry* e = drawer_.TextTexture(text, style.font, px, 0, style.align);
+    if (!e) return {};
+    return {static_cast<float>(e->width), static_cast<float>(e->height)};
+}
+
 Vector2 ScreenPainter::MeasureText(std::string_view text, const TextStyle& style, float wrapWidth) {
     if (text.empty()) return {};
     const int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
     const int wrap = wrapWidth > 0 ? std::max(1, static_cast<int>(wrapWidth * scale_)) : 0;
-    Drawer::TextEntry* e = drawer_.TextTexture(text, style.font, px, wrap);
+    Drawer::TextEntry* e = drawer_.TextTexture(text, style.font, px, wrap, style.align);
     if (!e) return {};
     return {static_cast<float>(e->width) / scale_, static_cast<float>(e->height) / scale_};
 }
@@ -509,10 +539,7 @@ void ScreenPainter::Text(std::string_view text, const ScreenRect& r, const TextS
     const int wrap = style.wrap && r.width > 0 ? std::max(1, static_cast<int>(r.width * scale_)) : 0;
     auto* f = static_cast<TTF_Font*>(drawer_.FontHandle(style.font, px));
     if (!f) return;
-    TTF_SetFontWrappedAlign(f, style.align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                               : style.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                 : TTF_WRAPPED_ALIGN_LEFT);
-    Drawer::TextEntry* e = drawer_.TextTexture(text, style.font, px, wrap);
+    Drawer::TextEntry* e = drawer_.TextTexture(text, style.font, px, wrap, style.align);
     if (!e || !e->slot.handle) return;
     const float w = static_cast<float>(e->width) / scale_, h = static_cast<float>(e->height) / scale_;
     float x = r.x;
@@ -529,6 +556,24 @@ void ScreenPainter::Text(std::string_view text, const ScreenRect& r, const TextS
     int i1 = b.Add(c[1].x * scale_, oh - c[1].y * scale_, style.color, 1, 1);
     int i2 = b.Add(c[2].x * scale_, oh - c[2].y * scale_, style.color, 1, 0);
     int i3 = b.Add(c[3].x * scale_, oh - c[3].y * scale_, style.color, 0, 0);
+    b.Quad(i0, i1, i2, i3);
+}
+
+void ScreenPainter::TextQuad(std::string_view text, const TextStyle& style, const Vector2 corners[4]) {
+    if (text.empty() || style.color.a <= 0.0f) return;
+    const int px = std::max(1, static_cast<int>(std::lround(style.size)));
+    auto* f = static_cast<TTF_Font*>(drawer_.FontHandle(style.font, px));
+    if (!f) return;
+    // Line breaks in the text make lines; nothing else wraps.
+    Drawer::TextEntry* e = drawer_.TextTexture(text, style.font, px, 0, style.align);
+    if (!e || !e->slot.handle) return;
+    drawer_.Use(e->slot.handle, Blending::Alpha);
+    const float h = static_cast<float>(height_);
+    DrawBatch& b = drawer_.batch_;
+    int i0 = b.Add(corners[0].x * scale_, h - corners[0].y * scale_, style.color, 0, 1);
+    int i1 = b.Add(corners[1].x * scale_, h - corners[1].y * scale_, style.color, 1, 1);
+    int i2 = b.Add(corners[2].x * scale_, h - corners[2].y * scale_, style.color, 1, 0);
+    int i3 = b.Add(corners[3].x * scale_, h - corners[3].y * scale_, style.color, 0, 0);
     b.Quad(i0, i1, i2, i3);
 }
 

@@ -63,6 +63,11 @@ public:
     // The sprite's part of its texture stretched over the rectangle.
     void SpriteRect(const ScreenRect& r, const Sprite* sprite, Color color);
     void Text(std::string_view text, const ScreenRect& r, const TextStyle& style);
+    // The text's picture (rasterised at `style.size` output pixels, unscaled) stretched over a
+    // quad given as for Quad; for texts placed in the world.
+    void TextQuad(std::string_view text, const TextStyle& style, const Vector2 corners[4]);
+    // Size in pixels of that picture.
+    Vector2 RasterSize(std::string_view text, const TextStyle& style);
     // Size of a text in screen pixels (wrapped at `wrapWidth` when above 0).
     Vector2 MeasureText(std::string_view text, const TextStyle& style, float wrapWidth = 0);
     // Drawing is clipped to the intersection of the pushed rectangles.
@@ -78,11 +83,15 @@ private:
     std::vector<ScreenRect> clips_;
 };
 
-// Something that draws on top of every camera's picture (the UI canvases).
+// Something that draws on top of the cameras' pictures (the UI canvases and world texts).
 class ScreenLayer {
 public:
     virtual ~ScreenLayer() = default;
+    // After all cameras: screen positions.
     virtual void PaintScreen(ScreenPainter& painter) = 0;
+    // Right after one camera's own drawing, in that camera's screen positions (its
+    // WorldToScreenPoint), for things that belong to its view.
+    virtual void PaintWorld(const Camera& /*camera*/, ScreenPainter& /*painter*/) {}
 };
 
 class Drawer : public Subsystem {
@@ -134,7 +143,7 @@ private:
     void Use(void* texture, Blending blending);
     void SetClip(const ScreenRect* clip);
     void* FontHandle(const Font* font, int pixelSize);
-    TextEntry* TextTexture(std::string_view text, const Font* font, int pixelSize, int wrapPixels);
+    TextEntry* TextTexture(std::string_view text, const Font* font, int pixelSize, int wrapPixels, TextAlign align);
     void ForgetDeviceObjects();
     void TrimTextCache();
 

@@ -1,0 +1,26 @@
+// Desktop controls: the window's events go into the input service. The mouse is the pointer
+// and, through the input's touch simulation, a touch on the on-screen controls and the central
+// touch area; keys pass through as keys (Space is the jump button, Escape, E and the back-quote
+// key as the game reads them; arrows and A/D drive the "Horizontal" axis); real touches stay
+// touches. Losing the focus lifts every key and button.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "host/input/Input.h"
+#include "host/render/Window.h"
+
+namespace host {
+
+class DesktopInput {
+public:
+    void Apply(const std::vector<WindowEvent>& events, Input& input);
+
+private:
+    int TouchId(int64_t fingerId, bool allocate);
+    std::unordered_map<int64_t, int> touchIds_;
+};
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// The executable's run: the command-line options, the window (or headless), the scene, the
+// frame loop with replays and recording, and what is written at the end (state dump,
+// screenshot).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct GameOptions {
+    bool headless = false;
+    std::string scene;             // a build-list name or a scene file; empty: build index 0
+    int64_t frames = -1;           // frames to run; -1: until quit (windowed) or the default
+    std::string replay;            // replay file to play
+    std::string record;            // replay file to record
+    std::string dumpState;         // state dump file
+    int64_t dumpAt = -1;           // frame after which the dump is written; -1: at the end
+    std::string dataDir;
+    std::string screenshot;        // PNG written at the end of the run
+    std::optional<uint64_t> seed;
+    bool describeTypes = false;
+    int width = 0, height = 0;     // 0: the replay's, else 1280 x 720
+    bool software = false;         // the software renderer instead of OpenGL
+    bool fullscreen = false;
+    std::string audioOut;          // WAV file of the mix
+    std::string logFile;
+};
+
+// Frames a headless run plays when neither --frames nor a replay says.
+constexpr int64_t kDefaultHeadlessFrames = 300;
+
+// Runs the game; the process exit code (0 success, 1 bad options, 2 unreadable replay,
+// 3 scene refused, 4 an output file could not be written).
+int RunGame(const GameOptions& options);
+
+// Parses the command line into options; on a bad line prints the problem and returns false
+// with `exitCode` set (0 for --help).
+bool ParseCommandLine(int argc, char** argv, GameOptions& options, int& exitCode);
+
+}  // namespace host

@@ -1,0 +1,16 @@
+// The state dump: one JSON document describing the running game (schema in
+// docs/state-dump.md): scenes, frame and times, every scene object with its components and
+// their registered fields, the preferences, the log and the playing audio sources.
+#pragma once
+
+#include <string>
+
+#include "host/data/JsonValue.h"
+
+namespace host {
+
+OrderedJson StateDump();
+// Writes the dump as indented JSON (written beside and renamed); false with one error line.
+bool WriteStateDump(const std::string& path);
+
+}  // namespace host

@@ -1,11 +1,14 @@
 #include "host/ui/ColliderPointer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/core/SceneObject.h"
 #include "host/input/Input.h"
 #include "host/physics/Collider.h"
+#include "host/physics/Collider2D.h"
 #include "host/physics/Physics.h"
+#include "host/physics/Physics2D.h"
 #include "host/render/Camera.h"
 #include "host/ui/PointerEvent.h"
 
@@ -40,8 +43,17 @@ Component* ColliderPointer::ColliderAt(Vector2 screen) {
     if (!cam) return nullptr;
     const Ray ray = cam->ScreenPointToRay(screen);
     RaycastHit hit;
-    if (!Physics::Raycast(ray.origin, ray.direction, hit, cam->farClip)) return nullptr;
-    return hit.collider;
+    const bool hit3D = Physics::Raycast(ray.origin, ray.direction, hit, cam->farClip);
+    // 2D colliders are picked where the ray crosses the plane z = 0, if that is in front of the
+    // camera and nearer than the 3D hit.
+    if (std::fabs(ray.direction.z) > 1e-6f) {
+        const float t = -ray.origin.z / ray.direction.z;
+        if (t >= 0.0f && t <= cam->farClip && (!hit3D || t < hit.distance)) {
+            const Vector3 p = ray.GetPoint(t);
+            if (Collider2D* c = Physics2D::OverlapPoint({p.x, p.y})) return c;
+        }
+    }
+    return hit3D ? hit.collider : nullptr;
 }
 
 void ColliderPointer::Down(int pointerId, Vector2 screen) {

@@ -1,5 +1,7 @@
 // Presses of the pointer on colliders: the mouse's primary button and every touch cast the main
-// camera's ray through their screen point when they go down and when they come up.
+// camera's ray through their screen point when they go down and when they come up. The ray
+// picks the nearest 3D collider, or a 2D collider at the point where it crosses the plane z = 0
+// when that comes first.
 //   - down: OnColliderPointerDown on every component of the nearest hit collider's object;
 //   - up: OnColliderPointerUp on the pressed object, wherever the release happens;
 //   - click: OnColliderClick on it as well when released over the same collider.
@@ -21,7 +23,7 @@ class ColliderPointer {
 public:
     // Called in the input step, after input is sampled.
     void Process();
-    // The collider (3D) under a screen point through the main camera, or nullptr.
+    // The collider (3D or 2D) under a screen point through the main camera, or nullptr.
     static Component* ColliderAt(Vector2 screen);
 
 private:

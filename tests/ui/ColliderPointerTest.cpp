@@ -5,6 +5,7 @@
 
 #include "host/core/SceneObject.h"
 #include "host/physics/Collider.h"
+#include "host/physics/Collider2D.h"
 #include "host/render/Camera.h"
 #include "tests/ui/UiTestScene.h"
 
@@ -88,6 +89,27 @@ TEST(ColliderPointer, PressReleaseAndClickThroughTheMainCamera) {
     in.TouchCancel(5);
     s.Frame();
     EXPECT_EQ(log, (Names{"far:down", "far:up", "far:click", "near:down", "near:up"}));
+
+    // A 2D collider on the plane z = 0 is picked unless a 3D collider lies in front of it.
+    SceneObject* flat = SceneObject::Create("flat");
+    flat->transform().SetPosition({-3, 0, 0});
+    flat->AddComponent<BoxCollider2D>()->SetSize({2, 2});
+    flat->AddComponent<PressLog>();
+    SceneObject* shield = SceneObject::Create("shield");
+    shield->transform().SetPosition({-2.4f, 0.64f, -2});  // on the view ray to (-3, 0.8, 0)
+    shield->AddComponent<BoxCollider>();
+    shield->AddComponent<PressLog>();
+    const Vector3 onFlat = cam->WorldToScreenPoint({-3, -0.5f, 0});
+    const Vector3 onShield = cam->WorldToScreenPoint({-3, 0.8f, 0});
+    log.clear();
+    for (Vector3 at : {onFlat, onShield}) {
+        in.PointerMove({at.x, at.y});
+        in.PointerDown(0);
+        in.PointerUp(0);
+        s.Frame();
+        s.Frame();
+    }
+    EXPECT_EQ(log, (Names{"flat:down", "flat:up", "flat:click", "shield:down", "shield:up", "shield:click"}));
 }
 
 }  // namespace

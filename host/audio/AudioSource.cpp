@@ -1,5 +1,8 @@
 #include "host/audio/AudioSource.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/audio/AudioSystem.h"
 #include "host/core/Log.h"
 #include "host/core/SceneObject.h"
@@ -40,8 +43,12 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     clip_ = std::move(clip);
 }
 
+// A source plays while it is enabled on an active object; this holds from the moment its object
+// is activated, also for code whose creation step runs before the source's own enable step.
+bool AudioSource::CanPlay() const { return enabled() && object().activeInHierarchy(); }
+
 void AudioSource::Play() {
-    if (!isActiveAndEnabled()) {
+    if (!CanPlay()) {
         if (!warnedDisabled_) {
             warnedDisabled_ = true;
             Log::Warning("[AudioSource] \"" + object().name() + "\" cannot play while it is disabled or its object is inactive.");
@@ -60,7 +67,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
-    if (!isActiveAndEnabled()) {
+    if (!CanPlay()) {
         if (!warnedDisabled_) {
             warnedDisabled_ = true;
             Log::Warning("[AudioSource] \"" + object().name() + "\" cannot play while it is disabled or its object is inactive.");

@@ -103,6 +103,7 @@ class AudioSource : public Component {
 private:
     friend class AudioSystem;
     AudioSystem& System();
+    bool CanPlay() const;
 
     std::shared_ptr<AudioClip> clip_;
     float volume_ = 1.0f;

@@ -56,6 +56,17 @@ INSTANTIATE_TEST_SUITE_P(Audio, PlaybackTimeline,
 
 using AudioPlayback = AudioTest;
 
+// Plays the audio source of its object from its creation step.
+class StartsMusic : public Component {
+    HOST_COMPONENT(StartsMusic, Component)
+    void OnCreate() override {
+        auto* s = GetComponent<AudioSource>();
+        s->SetClip(Tone(1.0f));
+        s->Play();
+    }
+};
+HOST_REGISTER_COMPONENT(StartsMusic, 0) {}
+
 TEST_F(AudioPlayback, OneShotsOverlapAndDoNotCountAsTheClip) {
     AudioSource* s = Source("src");
     auto shot = Tone(0.2f);
@@ -146,6 +157,15 @@ TEST_F(AudioPlayback, PlayOnCreationPlaysWhenEnabledAndDisablingStops) {
     EXPECT_FALSE(s->isPlaying());
     EXPECT_EQ(s->oneShotsPlaying(), 0);
     EXPECT_EQ(audio().activeVoices(), 0);
+}
+
+TEST_F(AudioPlayback, PlaysFromAnotherComponentsCreationBeforeItsOwnEnable) {
+    engine->BeginStaging();
+    SceneObject* o = engine->CreateObject("band");
+    o->AddComponent<StartsMusic>();  // created first: its creation runs before the source's enable
+    o->AddComponent<AudioSource>()->SetPlayOnCreation(false);
+    engine->EndStaging();
+    EXPECT_TRUE(o->GetComponent<AudioSource>()->isPlaying());
 }
 
 TEST_F(AudioPlayback, DisabledSourceWarnsOnceAndStaysSilent) {

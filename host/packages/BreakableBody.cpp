@@ -9,6 +9,7 @@
 #include "host/core/Transform.h"
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
+#include "host/render/LineRenderer.h"
 
 namespace host {
 
@@ -131,6 +132,32 @@ void CopyVisuals(SceneObject& from, SceneObject& to) {
     }
 }
 
+// The part of a polyline (in the body's local space) between a and b along `axis`.
+std::vector<Vector3> ClipLine(const std::vector<Vector3>& points, int axis, float a, float b) {
+    std::vector<Vector3> out;
+    auto inside = [&](const Vector3& p) { return At(p, axis) >= a && At(p, axis) <= b; };
+    auto cross = [&](const Vector3& p, const Vector3& q, float plane) {
+        float t = (plane - At(p, axis)) / (At(q, axis) - At(p, axis));
+        return Vector3::LerpUnclamped(p, q, t);
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vector3& p = points[i];
+        if (inside(p)) out.push_back(p);
+        if (i + 1 == points.size()) break;
+        const Vector3& q = points[i + 1];
+        float pa = At(p, axis), qa = At(q, axis);
+        if (pa == qa) continue;
+        // Boundary crossings between p and q, in order along the segment.
+        float planes[2] = {a, b};
+        if (qa < pa) std::swap(planes[0], planes[1]);
+        for (float plane : planes) {
+            bool between = (pa < plane && plane < qa) || (qa < plane && plane < pa);
+            if (between) out.push_back(cross(p, q, plane));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void CopyRegisteredFields(const Component& from, Component& to) {
@@ -179,6 +206,20 @@ void BreakableBody::MakeFragments(Vector3 cutPoint) {
         frag->transform().SetPositionAndRotation(t.TransformPoint(shift), t.rotation());
         frag->transform().SetLocalScale(fragScale);
         CopyVisuals(object(), *frag);
+        // A line of the body keeps only its part, in the fragment's own space, so that it falls
+        // with the fragment.
+        if (auto* line = GetComponent<LineRenderer>()) {
+            if (auto* copy = frag->GetComponent<LineRenderer>()) {
+                std::vector<Vector3> local;
+                local.reserve(line->positions.size());
+                for (const Vector3& p : line->positions) local.push_back(line->useWorldSpace ? t.InverseTransformPoint(p) : p);
+                std::vector<Vector3> part = ClipLine(local, axis, a, b);
+                for (Vector3& p : part) At(p, axis) = (At(p, axis) - At(shift, axis)) / f;
+                copy->positions = std::move(part);
+                copy->useWorldSpace = false;
+                if (copy->positions.size() < 2) copy->SetEnabled(false);
+            }
+        }
         auto* box = frag->AddComponent<BoxCollider>();
         box->SetCenter(center);
         box->SetSize(size);

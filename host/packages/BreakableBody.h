@@ -11,7 +11,9 @@
 // the same layer with the body's world rotation, the box's half as its box collider, a dynamic
 // rigid body that starts with the body's velocity plus a push away from the other half, and
 // copies of the visual components (every component whose type name ends in "Renderer") of the
-// object and of its children. Fragments are destroyed after `fragmentLifetime` seconds.
+// object and of its children. A line on the body's object keeps only the part of its points
+// inside the fragment's half, in the fragment's own space, so that it falls with it. Fragments
+// are destroyed after `fragmentLifetime` seconds.
 #pragma once
 
 #include <vector>

@@ -9,6 +9,7 @@
 #include "host/packages/SliceBlade.h"
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
+#include "host/render/LineRenderer.h"
 
 using namespace host;
 
@@ -207,6 +208,32 @@ TEST_F(Breakable, OnlyAnEnabledBladeCutsOnlySliceableLayers) {
         engine.Destroy(&blade->object());
         Step(1);
         y += 10.0f;
+    }
+}
+
+TEST_F(Breakable, AWorldSpaceLineIsSplitBetweenTheFragments) {
+    BreakableBody* thread = Thread("line", {0, 1, 0});
+    auto* line = thread->object().AddComponent<LineRenderer>();
+    line->positions = {{-2, 1, 0}, {0, 1, 0}, {2, 1, 0}};
+    line->startColor = {0, 0, 1, 1};
+    thread->DemolishAt({0.5f, 1, 0});
+    ASSERT_EQ(thread->fragments().size(), 2u);
+    struct Expect {
+        std::vector<float> xs;
+    };
+    const Expect expect[2] = {{{-2.0f, 0.0f, 0.5f}}, {{0.5f, 2.0f}}};
+    for (int j = 0; j < 2; ++j) {
+        SceneObject* f = thread->fragments()[j];
+        auto* copy = f->GetComponent<LineRenderer>();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_FALSE(copy->useWorldSpace);
+        EXPECT_EQ(copy->startColor, (Color{0, 0, 1, 1}));
+        ASSERT_EQ(copy->positions.size(), expect[j].xs.size()) << j;
+        for (size_t i = 0; i < copy->positions.size(); ++i) {
+            Vector3 w = f->transform().TransformPoint(copy->positions[i]);
+            EXPECT_NEAR(w.x, expect[j].xs[i], 1e-4f) << j << " " << i;
+            EXPECT_NEAR(w.y, 1.0f, 1e-4f);
+        }
     }
 }
 

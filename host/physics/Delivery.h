@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "host/core/SceneObject.h"
 
@@ -16,27 +17,41 @@ inline bool Hears(const SceneObject& o, const Scene* unloading) {
 
 // Calls fn on every enabled component of the object while alive() holds, tolerating changes made
 // by the calls themselves (components added, the object switched off or destroyed, the pair
-// ended).
+// ended). `removals` counts the world's removals: while it stands still the object cannot have
+// been deleted, so the handle is resolved again only after it moved.
 template <typename Alive, typename Fn>
-void DeliverTo(SceneObject& o, const Scene* unloading, Alive& alive, Fn&& fn) {
+void DeliverTo(SceneObject& o, const Scene* unloading, const uint32_t& removals, Alive& alive, Fn&& fn) {
     if (!Hears(o, unloading)) return;
     Ref<SceneObject> ref(&o);
+    SceneObject* obj = &o;
+    uint32_t seen = removals;
     for (size_t i = 0;; ++i) {
-        SceneObject* obj = ref.Get();
-        if (!obj || i >= obj->components().size() || !alive()) return;
+        if (removals != seen) {
+            seen = removals;
+            obj = ref.Get();
+            if (!obj) return;
+        }
+        if (i >= obj->components().size() || !alive()) return;
         Component* c = obj->components()[i].get();
         if (c->isActiveAndEnabled()) fn(*c);
     }
 }
 
 // One side of a pair: the collider's object, then its body's object when that is another one.
-template <typename ColliderT, typename Alive, typename Fn>
-void DeliverSide(ColliderT& self, const Scene* unloading, Alive& alive, Fn&& fn) {
+// `body` is the collider's attached body as collected with the event; it is asked for again
+// when something was removed since.
+template <typename ColliderT, typename BodyT, typename Alive, typename Fn>
+void DeliverSide(ColliderT& self, BodyT* body, uint32_t epoch, const Scene* unloading, const uint32_t& removals,
+                 Alive& alive, Fn&& fn) {
     SceneObject& o = self.object();
-    auto* body = self.attachedBody();
-    Ref<SceneObject> bodyObject(body && &body->object() != &o ? &body->object() : nullptr);
-    DeliverTo(o, unloading, alive, fn);
-    if (SceneObject* bo = bodyObject.Get()) DeliverTo(*bo, unloading, alive, fn);
+    if (removals != epoch) body = self.attachedBody();
+    SceneObject* bodyObject = body && &body->object() != &o ? &body->object() : nullptr;
+    Ref<SceneObject> bodyRef(bodyObject);
+    const uint32_t seen = removals;
+    DeliverTo(o, unloading, removals, alive, fn);
+    if (!bodyObject) return;
+    if (removals != seen) bodyObject = bodyRef.Get();
+    if (bodyObject && alive()) DeliverTo(*bodyObject, unloading, removals, alive, fn);
 }
 
 }  // namespace host::physics_detail

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "host/core/Log.h"
 #include "host/core/SceneObject.h"
 #include "host/physics/CharacterController.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Delivery.h"
+#include "host/physics/PairTable.h"
 #include "host/physics/RigidBody.h"
 #include "host/physics/WorldRecords.h"
 
@@ -200,9 +200,14 @@ struct PhysicsWorld::Impl {
     struct PendingEvent {
         EventType type;
         bool trigger;
-        Ref<Collider> a, b;
+        Collider* rawA;
+        Collider* rawB;
+        RigidBody* bodyA;    // attached bodies when collected
+        RigidBody* bodyB;
+        Ref<Collider> a, b;  // for after a removal
         uint64_t key;
         uint32_t serial;
+        uint32_t epoch;      // the world's removal count when collected
         uint32_t points;   // first point of a's view; b's view follows
         uint32_t count;
         Vector3 impulseA;
@@ -256,7 +261,10 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRecord*> colliders;  // by slot; null for free slots
     std::vector<uint32_t> freeSlots;
     std::vector<BodyRecord*> bodies;
-    std::unordered_map<uint64_t, PairRecord> pairs;
+    physics_detail::PairTable<PairRecord> pairs;
+    // Counts everything that may end pairs or delete components: while it stands still, the
+    // collected events and their colliders are valid as they are.
+    uint32_t removals = 0;
     uint32_t stepStamp = 0;
     uint32_t nextSerial = 1;
     uint32_t queryStamp = 0;
@@ -467,9 +475,9 @@ struct PhysicsWorld::Impl {
 
     void WakePartners(const ColliderRecord& c) {
         for (uint64_t key : c.pairs) {
-            auto it = pairs.find(key);
-            if (it == pairs.end()) continue;
-            const ColliderRecord* other = it->second.a == &c ? it->second.b : it->second.a;
+            const PairRecord* p = pairs.Find(key);
+            if (!p) continue;
+            const ColliderRecord* other = p->a == &c ? p->b : p->a;
             if (other->body) other->body->rb->activate(true);
         }
         if (c.body) c.body->rb->activate(true);
@@ -581,8 +589,8 @@ struct PhysicsWorld::Impl {
             ColliderRecord* a = swap ? c1 : c0;
             ColliderRecord* b = swap ? c0 : c1;
             const uint64_t key = PairKey(a->slot, b->slot);
-            auto [it, inserted] = pairs.try_emplace(key);
-            PairRecord& pr = it->second;
+            auto [slot, inserted] = pairs.Insert(key);
+            PairRecord& pr = *slot;
             if (inserted) {
                 pr.a = a;
                 pr.b = b;
@@ -596,8 +604,8 @@ struct PhysicsWorld::Impl {
             pr.stamp = stepStamp;
             pr.trigger = trigger;
 
-            PendingEvent e{inserted ? kStart : kStay, trigger, a->collider, b->collider, key, pr.serial,
-                           0, 0, {}, {}, {}};
+            PendingEvent e{inserted ? kStart : kStay, trigger, a->collider, b->collider, BodyOf(a), BodyOf(b),
+                           a->collider, b->collider, key, pr.serial, removals, 0, 0, {}, {}, {}};
             if (!trigger) {
                 e.points = static_cast<uint32_t>(points.size());
                 Vector3 impulse{};
@@ -625,53 +633,63 @@ struct PhysicsWorld::Impl {
 
         // Pairs not seen this step have ended.
         stale.clear();
-        for (const auto& [key, pr] : pairs)
+        pairs.ForEach([&](uint64_t key, const PairRecord& pr) {
             if (pr.stamp != stepStamp) stale.push_back(key);
+        });
         std::sort(stale.begin(), stale.end());
         for (uint64_t key : stale) {
-            auto it = pairs.find(key);
-            PairRecord pr = it->second;
-            pairs.erase(it);
+            PairRecord pr = *pairs.Find(key);
+            pairs.Erase(key);
             DropKey(*pr.a, key);
             DropKey(*pr.b, key);
-            ends.push_back({kEnd, pr.trigger, pr.a->collider, pr.b->collider, key, pr.serial, 0, 0, {}, {}, {}});
+            ends.push_back(EndEvent(pr, key));
         }
     }
 
+    PendingEvent EndEvent(const PairRecord& pr, uint64_t key) const {
+        return {kEnd, pr.trigger, pr.a->collider, pr.b->collider, BodyOf(pr.a), BodyOf(pr.b), pr.a->collider,
+                pr.b->collider, key, pr.serial, removals, 0, 0, {}, {}, {}};
+    }
+
+    static RigidBody* BodyOf(const ColliderRecord* r) { return r->body ? r->body->body : nullptr; }
+
     bool StillOpen(const PendingEvent& e) const {
-        auto it = pairs.find(e.key);
-        return it != pairs.end() && it->second.serial == e.serial;
+        const PairRecord* p = pairs.Find(e.key);
+        return p && p->serial == e.serial;
     }
 
     template <typename Alive>
-    void DeliverTrigger(EventType type, Collider& self, Collider& other, Alive& alive) {
-        Ref<Collider> otherRef(&other);
-        physics_detail::DeliverSide(self, unloading, alive, [&](Component& c) {
-            Collider* o = otherRef.Get();
-            if (!o) return;
+    void DeliverTrigger(const PendingEvent& e, Collider& self, RigidBody* selfBody, Collider& other, Alive& alive) {
+        const EventType type = e.type;
+        physics_detail::DeliverSide(self, selfBody, e.epoch, unloading, removals, alive, [&](Component& c) {
             if (type == kStart) {
-                c.OnTriggerEnter(*o);
+                c.OnTriggerEnter(other);
             } else if (type == kStay) {
-                c.OnTriggerStay(*o);
+                c.OnTriggerStay(other);
             } else {
-                c.OnTriggerExit(*o);
+                c.OnTriggerExit(other);
             }
         });
     }
 
     template <typename Alive>
-    void DeliverContact(EventType type, Collider& self, Collider& other, std::span<const ContactPoint> pts,
-                        Vector3 impulse, Vector3 relativeVelocity, Alive& alive) {
+    void DeliverContact(const PendingEvent& e, Collider& self, RigidBody* selfBody, Collider& other,
+                        RigidBody* otherBody, std::span<const ContactPoint> pts, Vector3 impulse,
+                        Vector3 relativeVelocity, Alive& alive) {
+        const EventType type = e.type;
         Contact contact;
         contact.thisCollider = &self;
         contact.collider = &other;
-        contact.body = other.attachedBody();
+        contact.body = removals == e.epoch ? otherBody : other.attachedBody();
         contact.points = pts;
         contact.impulse = impulse;
         contact.relativeVelocity = relativeVelocity;
-        Ref<Collider> otherRef(&other);
-        physics_detail::DeliverSide(self, unloading, alive, [&](Component& c) {
-            if (!otherRef) return;
+        uint32_t seen = removals;
+        physics_detail::DeliverSide(self, selfBody, e.epoch, unloading, removals, alive, [&](Component& c) {
+            if (removals != seen) {
+                seen = removals;
+                contact.body = other.attachedBody();
+            }
             if (type == kStart) {
                 c.OnContactStart(contact);
             } else if (type == kStay) {
@@ -682,21 +700,27 @@ struct PhysicsWorld::Impl {
         });
     }
 
+    // Delivers one event to both sides. alive() is asked before every call: the pair must still
+    // be open (ends excepted) and both colliders must still exist.
     void Deliver(const PendingEvent& e, const std::vector<ContactPoint>& pts) {
-        auto live = [&] { return e.a.Get() && e.b.Get() && (e.type == kEnd || StillOpen(e)); };
+        auto live = [&] {
+            if (removals == e.epoch) return true;
+            return e.a.Get() && e.b.Get() && (e.type == kEnd || StillOpen(e));
+        };
         if (!live()) return;
+        Collider& a = *e.rawA;
+        Collider& b = *e.rawB;
         std::span<const ContactPoint> viewA, viewB;
         if (e.count > 0) {
             viewA = std::span<const ContactPoint>(pts.data() + e.points, e.count);
             viewB = std::span<const ContactPoint>(pts.data() + e.points + e.count, e.count);
         }
         if (e.trigger) {
-            DeliverTrigger(e.type, *e.a.Get(), *e.b.Get(), live);
-            if (live()) DeliverTrigger(e.type, *e.b.Get(), *e.a.Get(), live);
+            DeliverTrigger(e, a, e.bodyA, b, live);
+            if (live()) DeliverTrigger(e, b, e.bodyB, a, live);
         } else {
-            DeliverContact(e.type, *e.a.Get(), *e.b.Get(), viewA, e.impulseA, e.velocityB - e.velocityA, live);
-            if (live())
-                DeliverContact(e.type, *e.b.Get(), *e.a.Get(), viewB, -e.impulseA, e.velocityA - e.velocityB, live);
+            DeliverContact(e, a, e.bodyA, b, e.bodyB, viewA, e.impulseA, e.velocityB - e.velocityA, live);
+            if (live()) DeliverContact(e, b, e.bodyB, a, e.bodyA, viewB, -e.impulseA, e.velocityA - e.velocityB, live);
         }
     }
 
@@ -711,18 +735,19 @@ struct PhysicsWorld::Impl {
     // Ends every open pair of the collider at once, delivering the end calls after the world's
     // own structures are consistent again.
     void EndPairsOf(ColliderRecord& c, std::vector<PendingEvent>& out) {
+        ++removals;
         std::vector<uint64_t> keys;
         keys.swap(c.pairs);
         std::sort(keys.begin(), keys.end());
         for (uint64_t key : keys) {
-            auto it = pairs.find(key);
-            if (it == pairs.end()) continue;
-            PairRecord pr = it->second;
-            pairs.erase(it);
+            const PairRecord* found = pairs.Find(key);
+            if (!found) continue;
+            PairRecord pr = *found;
+            pairs.Erase(key);
             ColliderRecord* other = Other(pr, &c);
             DropKey(*other, key);
             if (other->body) other->body->rb->activate(true);
-            out.push_back({kEnd, pr.trigger, pr.a->collider, pr.b->collider, key, pr.serial, 0, 0, {}, {}, {}});
+            out.push_back(EndEvent(pr, key));
         }
     }
 
@@ -968,6 +993,7 @@ void PhysicsWorld::RemoveBody(RigidBody& body) {
     Impl& w = *impl_;
     BodyRecord* b = Access::Record(body);
     if (!b) return;
+    ++w.removals;
     Access::StoredVelocity(body) = FromBt(b->rb->getLinearVelocity());
     Access::StoredAngularVelocity(body) = FromBt(b->rb->getAngularVelocity()) * kRad2Deg;
     std::vector<ColliderRecord*> attached = b->solids;

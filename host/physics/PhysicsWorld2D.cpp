@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "host/core/SceneObject.h"
 #include "host/physics/Collider2D.h"
 #include "host/physics/Delivery.h"
+#include "host/physics/PairTable.h"
 #include "host/physics/RigidBody2D.h"
 #include "host/physics/World2DRecords.h"
 
@@ -81,9 +81,14 @@ struct PhysicsWorld2D::Impl {
     struct PendingEvent {
         EventType type;
         bool trigger;
-        Ref<Collider2D> a, b;
+        Collider2D* rawA;
+        Collider2D* rawB;
+        RigidBody2D* bodyA;
+        RigidBody2D* bodyB;
+        Ref<Collider2D> a, b;  // for after a removal
         uint64_t key;
         uint32_t serial;
+        uint32_t epoch;
         uint32_t points;
         uint32_t count;
         Vector2 velocityA, velocityB;
@@ -118,7 +123,8 @@ struct PhysicsWorld2D::Impl {
     std::vector<uint32_t> freeSlots;
     std::vector<Body2DRecord*> bodies;
     std::vector<Collider2DRecord*> triggers;
-    std::unordered_map<uint64_t, PairRecord> pairs;
+    physics_detail::PairTable<PairRecord> pairs;
+    uint32_t removals = 0;  // see the 3D world
     uint32_t stepStamp = 0;
     uint32_t nextSerial = 1;
     uint32_t queryStamp = 0;
@@ -253,9 +259,9 @@ struct PhysicsWorld2D::Impl {
 
     void WakePartners(const Collider2DRecord& c) {
         for (uint64_t key : c.pairs) {
-            auto it = pairs.find(key);
-            if (it == pairs.end()) continue;
-            Collider2DRecord* other = it->second.a == &c ? it->second.b : it->second.a;
+            const PairRecord* p = pairs.Find(key);
+            if (!p) continue;
+            Collider2DRecord* other = p->a == &c ? p->b : p->a;
             if (other->body) other->body->b->SetAwake(true);
         }
     }
@@ -319,8 +325,8 @@ struct PhysicsWorld2D::Impl {
         Collider2DRecord* a = swap ? c1 : c0;
         Collider2DRecord* b = swap ? c0 : c1;
         const uint64_t key = PairKey(a->slot, b->slot);
-        auto [it, inserted] = pairs.try_emplace(key);
-        PairRecord& pr = it->second;
+        auto [slot, inserted] = pairs.Insert(key);
+        PairRecord& pr = *slot;
         if (inserted) {
             pr.a = a;
             pr.b = b;
@@ -332,8 +338,8 @@ struct PhysicsWorld2D::Impl {
             return;
         }
         pr.stamp = stepStamp;
-        PendingEvent e{inserted ? kStart : kStay, trigger, a->collider, b->collider, key, pr.serial, 0, 0,
-                       SideVelocity(a), SideVelocity(b)};
+        PendingEvent e{inserted ? kStart : kStay, trigger, a->collider, b->collider, BodyOf(a), BodyOf(b),
+                       a->collider, b->collider, key, pr.serial, removals, 0, 0, SideVelocity(a), SideVelocity(b)};
         if (contact && inserted) {
             b2WorldManifold wm;
             contact->GetWorldManifold(&wm);
@@ -399,44 +405,54 @@ struct PhysicsWorld2D::Impl {
             }
         }
         stale.clear();
-        for (const auto& [key, pr] : pairs)
+        pairs.ForEach([&](uint64_t key, const PairRecord& pr) {
             if (pr.stamp != stepStamp) stale.push_back(key);
+        });
         std::sort(stale.begin(), stale.end());
         for (uint64_t key : stale) {
-            auto it = pairs.find(key);
-            PairRecord pr = it->second;
-            pairs.erase(it);
+            PairRecord pr = *pairs.Find(key);
+            pairs.Erase(key);
             DropKey(*pr.a, key);
             DropKey(*pr.b, key);
-            ends.push_back({kEnd, pr.trigger, pr.a->collider, pr.b->collider, key, pr.serial, 0, 0, {}, {}});
+            ends.push_back(EndEvent(pr, key));
         }
     }
 
+    PendingEvent EndEvent(const PairRecord& pr, uint64_t key) const {
+        return {kEnd, pr.trigger, pr.a->collider, pr.b->collider, BodyOf(pr.a), BodyOf(pr.b), pr.a->collider,
+                pr.b->collider, key, pr.serial, removals, 0, 0, {}, {}};
+    }
+
+    static RigidBody2D* BodyOf(const Collider2DRecord* r) { return r->body ? r->body->body : nullptr; }
+
     bool StillOpen(const PendingEvent& e) const {
-        auto it = pairs.find(e.key);
-        return it != pairs.end() && it->second.serial == e.serial;
+        const PairRecord* p = pairs.Find(e.key);
+        return p && p->serial == e.serial;
     }
 
     template <typename Alive>
-    void DeliverHalf(const PendingEvent& e, Collider2D& self, Collider2D& other, std::span<const ContactPoint2D> pts,
-                     Vector2 relativeVelocity, Alive& alive) {
-        Ref<Collider2D> otherRef(&other);
+    void DeliverHalf(const PendingEvent& e, Collider2D& self, RigidBody2D* selfBody, Collider2D& other,
+                     RigidBody2D* otherBody, std::span<const ContactPoint2D> pts, Vector2 relativeVelocity,
+                     Alive& alive) {
         Contact2D contact;
         contact.thisCollider = &self;
         contact.collider = &other;
-        contact.body = other.attachedBody();
+        contact.body = removals == e.epoch ? otherBody : other.attachedBody();
         contact.points = pts;
         contact.relativeVelocity = relativeVelocity;
-        physics_detail::DeliverSide(self, unloading, alive, [&](Component& c) {
-            Collider2D* o = otherRef.Get();
-            if (!o) return;
+        uint32_t seen = removals;
+        physics_detail::DeliverSide(self, selfBody, e.epoch, unloading, removals, alive, [&](Component& c) {
+            if (removals != seen) {
+                seen = removals;
+                contact.body = other.attachedBody();
+            }
             if (e.trigger) {
                 if (e.type == kStart) {
-                    c.OnTriggerEnter2D(*o);
+                    c.OnTriggerEnter2D(other);
                 } else if (e.type == kStay) {
-                    c.OnTriggerStay2D(*o);
+                    c.OnTriggerStay2D(other);
                 } else {
-                    c.OnTriggerExit2D(*o);
+                    c.OnTriggerExit2D(other);
                 }
             } else if (e.type == kStart) {
                 c.OnContactStart2D(contact);
@@ -447,30 +463,34 @@ struct PhysicsWorld2D::Impl {
     }
 
     void Deliver(const PendingEvent& e, const std::vector<ContactPoint2D>& pts) {
-        auto live = [&] { return e.a.Get() && e.b.Get() && (e.type == kEnd || StillOpen(e)); };
+        auto live = [&] {
+            if (removals == e.epoch) return true;
+            return e.a.Get() && e.b.Get() && (e.type == kEnd || StillOpen(e));
+        };
         if (!live()) return;
         std::span<const ContactPoint2D> viewA, viewB;
         if (e.count > 0) {
             viewA = std::span<const ContactPoint2D>(pts.data() + e.points, e.count);
             viewB = std::span<const ContactPoint2D>(pts.data() + e.points + e.count, e.count);
         }
-        DeliverHalf(e, *e.a.Get(), *e.b.Get(), viewA, e.velocityB - e.velocityA, live);
-        if (live()) DeliverHalf(e, *e.b.Get(), *e.a.Get(), viewB, e.velocityA - e.velocityB, live);
+        DeliverHalf(e, *e.rawA, e.bodyA, *e.rawB, e.bodyB, viewA, e.velocityB - e.velocityA, live);
+        if (live()) DeliverHalf(e, *e.rawB, e.bodyB, *e.rawA, e.bodyA, viewB, e.velocityA - e.velocityB, live);
     }
 
     void EndPairsOf(Collider2DRecord& c, std::vector<PendingEvent>& out) {
+        ++removals;
         std::vector<uint64_t> keys;
         keys.swap(c.pairs);
         std::sort(keys.begin(), keys.end());
         for (uint64_t key : keys) {
-            auto it = pairs.find(key);
-            if (it == pairs.end()) continue;
-            PairRecord pr = it->second;
-            pairs.erase(it);
+            const PairRecord* found = pairs.Find(key);
+            if (!found) continue;
+            PairRecord pr = *found;
+            pairs.Erase(key);
             Collider2DRecord* other = pr.a == &c ? pr.b : pr.a;
             DropKey(*other, key);
             if (other->body) other->body->b->SetAwake(true);
-            out.push_back({kEnd, pr.trigger, pr.a->collider, pr.b->collider, key, pr.serial, 0, 0, {}, {}});
+            out.push_back(EndEvent(pr, key));
         }
     }
 
@@ -661,6 +681,7 @@ void PhysicsWorld2D::RemoveBody(RigidBody2D& body) {
     Impl& w = *impl_;
     Body2DRecord* r = Access::Record(body);
     if (!r) return;
+    ++w.removals;
     Access::StoredVelocity(body) = FromB2(r->b->GetLinearVelocity());
     Access::StoredAngularVelocity(body) = r->b->GetAngularVelocity() * kRad2Deg;
     std::vector<Collider2DRecord*> attached = r->colliders;

@@ -1,0 +1,241 @@
+// Physics benchmarks.
+//   (a) 200 dynamic spheres dropped onto 500 static boxes, stepped through the host's world and
+//       through a bare Bullet world built with the same bodies and settings; prints the ratio of
+//       the two and the allocations per step once everything rests.
+//   (b) A whole-frame scenario through the real frame loop: a 100 x 1 x 100 ground, 200 spheres
+//       dropped from a 20 x 10 grid and 1,000 per-frame movers, 1,000 frames of 1/60 s with
+//       physics steps of 0.02 s.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "host/core/Engine.h"
+#include "host/physics/Collider.h"
+#include "host/physics/PhysicsWorld.h"
+#include "host/physics/RigidBody.h"
+
+// ---- allocation counting: the global operator new and Bullet's own allocator ------------------
+
+static std::atomic<long> g_allocations{0};
+
+// The replaced operators pair malloc with free by design.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+static void* CountedAlloc(size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+static void CountedFree(void* p) { std::free(p); }
+
+namespace physicsbench {
+
+// Adds the frame time to its own accumulator and sets its object's local x to the sine of it.
+class Mover : public host::Component {
+    HOST_COMPONENT(Mover, host::Component)
+    void OnFrame() override {
+        acc += host::Time::FrameTime();
+        host::Transform& t = transform();
+        host::Vector3 p = t.localPosition();
+        p.x = std::sin(acc);
+        t.SetLocalPosition(p);
+    }
+    float acc = 0.0f;
+};
+HOST_REGISTER_COMPONENT(Mover, 0) {}
+
+constexpr int kBodies = 200;
+constexpr int kStatics = 500;
+constexpr float kStep = 0.02f;
+
+host::Vector3 StaticAt(int i) { return {(i % 25) * 2.0f - 25.0f, 0.0f, (i / 25) * 2.0f - 20.0f}; }
+host::Vector3 BodyAt(int i) { return {(i % 20) * 2.0f - 20.0f, 3.0f + (i % 3) * 1.5f, (i / 20) * 3.0f - 15.0f}; }
+const host::Vector3 kTile{2.0f, 1.0f, 2.0f};
+
+// The host's world with the scene of (a).
+struct Ours {
+    host::Engine engine;
+    host::PhysicsWorld* world;
+    Ours() {
+        for (int i = 0; i < kStatics; ++i) {
+            host::SceneObject* o = host::SceneObject::Create("tile");
+            o->transform().SetPosition(StaticAt(i));
+            o->AddComponent<host::BoxCollider>()->SetSize(kTile);
+        }
+        for (int i = 0; i < kBodies; ++i) {
+            host::SceneObject* o = host::SceneObject::Create("ball");
+            o->transform().SetPosition(BodyAt(i));
+            o->AddComponent<host::SphereCollider>()->SetRadius(0.5f);
+            o->AddComponent<host::RigidBody>();
+        }
+        world = &engine.Service<host::PhysicsWorld>();
+    }
+    void Step() { world->StepPhysics(kStep); }
+};
+
+// The same bodies straight on Bullet, with the settings the host gives them (friction 0.6, the
+// default angular drag of 0.05 per second, static colliders at rest and bounds refreshed only for
+// moving objects).
+struct Bare {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> statics;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    Bare() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+        const double perStep = 1.0 / (1.0 + kStep * 0.05);
+        const btScalar angularDamping = static_cast<btScalar>(1.0 - std::pow(perStep, 1.0 / kStep));
+        for (int i = 0; i < kStatics; ++i) {
+            auto box = std::make_unique<btBoxShape>(btVector3(kTile.x, kTile.y, kTile.z) * 0.5f);
+            box->setMargin(0.04f);
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(box.get());
+            host::Vector3 p = StaticAt(i);
+            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            o->setActivationState(ISLAND_SLEEPING);
+            o->setFriction(0.6f);
+            world.addCollisionObject(o.get());
+            shapes.push_back(std::move(box));
+            statics.push_back(std::move(o));
+        }
+        for (int i = 0; i < kBodies; ++i) {
+            auto sphere = std::make_unique<btSphereShape>(0.5f);
+            btVector3 inertia;
+            sphere->calculateLocalInertia(1.0f, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, sphere.get(), inertia);
+            auto b = std::make_unique<btRigidBody>(info);
+            host::Vector3 p = BodyAt(i);
+            b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            b->setFriction(0.6f);
+            b->setDamping(0, angularDamping);
+            world.addRigidBody(b.get());
+            shapes.push_back(std::move(sphere));
+            bodies.push_back(std::move(b));
+        }
+    }
+    ~Bare() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+        for (auto& o : statics) world.removeCollisionObject(o.get());
+    }
+    void Step() { world.stepSimulation(kStep, 0, kStep); }
+};
+
+// Microseconds for `steps` steps from the drop.
+template <typename World>
+double TimeSequence(int steps) {
+    World w;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i) w.Step();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace physicsbench
+
+using namespace physicsbench;
+
+// Steady cost of one step once the drop has settled (bodies asleep).
+static void BM_StepOurs(benchmark::State& state) {
+    Ours w;
+    for (int i = 0; i < 400; ++i) w.Step();
+    for (auto _ : state) w.Step();
+}
+BENCHMARK(BM_StepOurs)->Unit(benchmark::kMicrosecond);
+
+static void BM_StepBare(benchmark::State& state) {
+    Bare w;
+    for (int i = 0; i < 400; ++i) w.Step();
+    for (auto _ : state) w.Step();
+}
+BENCHMARK(BM_StepBare)->Unit(benchmark::kMicrosecond);
+
+// The first 250 steps (5 s): the fall, the landing and the settling.
+static void BM_DropOurs(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(TimeSequence<Ours>(250));
+}
+BENCHMARK(BM_DropOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_DropBare(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(TimeSequence<Bare>(250));
+}
+BENCHMARK(BM_DropBare)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void OverheadRatio() {
+    const int steps = 250;
+    double ours = 1e300, bare = 1e300;
+    for (int round = 0; round < 7; ++round) {
+        ours = std::min(ours, TimeSequence<Ours>(steps));
+        bare = std::min(bare, TimeSequence<Bare>(steps));
+    }
+    std::printf("physics step: ours %.1f us, bare %.1f us (mean over %d steps from the drop)\n", ours / steps,
+                bare / steps, steps);
+    std::printf("physics overhead ratio: %.3f\n", ours / bare);
+
+    // Steady state: long after the last body went to sleep.
+    Ours w;
+    for (int i = 0; i < 1500; ++i) w.Step();
+    const int measured = 200;
+    long before = g_allocations.load();
+    for (int i = 0; i < measured; ++i) w.Step();
+    long after = g_allocations.load();
+    std::printf("physics allocations per step (steady state): %.2f\n",
+                static_cast<double>(after - before) / measured);
+    Bare bw;
+    for (int i = 0; i < 1500; ++i) bw.Step();
+    before = g_allocations.load();
+    for (int i = 0; i < measured; ++i) bw.Step();
+    std::printf("bare allocations per step (steady state): %.2f\n",
+                static_cast<double>(g_allocations.load() - before) / measured);
+
+}
+
+static void ScenarioPhysics() {
+    host::Engine engine;
+    host::SceneObject* ground = host::SceneObject::Create("ground");
+    ground->AddComponent<host::BoxCollider>()->SetSize({100, 1, 100});
+    for (int i = 0; i < 200; ++i) {
+        host::SceneObject* o = host::SceneObject::Create("ball");
+        o->transform().SetPosition({static_cast<float>(i % 20 - 10), 2.0f + static_cast<float>(i / 20), 0.0f});
+        o->AddComponent<host::SphereCollider>()->SetRadius(0.5f);
+        o->AddComponent<host::RigidBody>()->SetMass(1);
+    }
+    for (int i = 0; i < 1000; ++i) host::SceneObject::Create("mover")->AddComponent<physicsbench::Mover>();
+    host::Time::SetPhysicsStep(0.02f);
+    engine.Tick(1.0f / 60);
+    const int frames = 1000;
+    auto start = std::chrono::steady_clock::now();
+    engine.RunFrames(frames, 1.0f / 60);
+    double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    std::printf("scenario physics: %.1f us/frame\n", us / frames);
+}
+
+int main(int argc, char** argv) {
+    btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    OverheadRatio();
+    ScenarioPhysics();
+    return 0;
+}

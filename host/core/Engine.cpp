@@ -275,6 +275,15 @@ void Engine::Destroy(SceneObject* obj) {
     destroyQueue_.emplace_back(obj);
 }
 
+void Engine::Destroy(SceneObject* obj, float delaySeconds) {
+    if (!obj) return;
+    if (delaySeconds <= 0.0f) {
+        Destroy(obj);
+        return;
+    }
+    timedDestroys_.push_back({Ref<SceneObject>(obj), time_.time + delaySeconds});
+}
+
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyPending_) return;
     if (component == component->object_->transform_) {
@@ -350,6 +359,15 @@ void Engine::FinishDestroy(std::vector<SceneObject*>& objects) {
 }
 
 void Engine::ProcessDestroyQueue() {
+    if (!timedDestroys_.empty()) {
+        std::erase_if(timedDestroys_, [this](const TimedDestroy& d) {
+            SceneObject* o = d.object.Get();
+            if (!o) return true;
+            if (d.due > time_.time + 1e-9) return false;
+            Destroy(o);
+            return true;
+        });
+    }
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         std::vector<Ref<Component>> components;
         components.swap(componentDestroyQueue_);

@@ -164,6 +164,9 @@ public:
     // at the end of the frame. The transform cannot be destroyed on its own.
     void Destroy(SceneObject* obj);
     void Destroy(Component* component);
+    // Requests destruction once `delaySeconds` of game time have passed (at the end of that
+    // frame); a delay of 0 or less is the same as Destroy(obj).
+    void Destroy(SceneObject* obj, float delaySeconds);
     // Destroys at once (scene unloads, tools); never during a lifecycle call of the target.
     void DestroyImmediate(SceneObject* obj);
     size_t ObjectCount() const { return objects_.size(); }
@@ -294,6 +297,11 @@ private:
     int stagingDepth_ = 0;
     std::vector<Component*> staged_;
     std::vector<Ref<SceneObject>> destroyQueue_;
+    struct TimedDestroy {
+        Ref<SceneObject> object;
+        double due;
+    };
+    std::vector<TimedDestroy> timedDestroys_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     Engine* previous_ = nullptr;
 };
@@ -320,6 +328,7 @@ public:
 // Convenience for game code: the engine's look-ups and object operations.
 inline SceneObject* Instantiate(std::string name) { return Engine::Current().CreateObject(std::move(name)); }
 inline void Destroy(SceneObject* o) { if (o) Engine::Current().Destroy(o); }
+inline void Destroy(SceneObject* o, float delaySeconds) { if (o) Engine::Current().Destroy(o, delaySeconds); }
 inline void Destroy(Component* c) { if (c) Engine::Current().Destroy(c); }
 template <typename T>
 T* FindFirst(bool includeInactive = false) {

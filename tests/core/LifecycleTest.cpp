@@ -129,6 +129,19 @@ TEST_F(Lifecycle, DestructionTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(engine.ActiveScene().rootCount(), 0u);
 }
 
+TEST_F(Lifecycle, DelayedDestructionWaitsForGameTime) {
+    Ref<SceneObject> ref(SceneObject::Create("later"));
+    Destroy(ref.Get(), 0.05f);
+    engine.RunFrames(2, 0.02f);
+    EXPECT_TRUE(ref);
+    Time::SetScale(0.0f);
+    engine.RunFrames(5, 0.02f);
+    EXPECT_TRUE(ref);  // game time stands still
+    Time::SetScale(1.0f);
+    engine.Tick(0.02f);
+    EXPECT_FALSE(ref);
+}
+
 TEST_F(Lifecycle, DestroyingAComponentKeepsItsObject) {
     SceneObject* o = SceneObject::Create("o");
     auto* r = o->AddComponent<Recorder>();

@@ -1,0 +1,325 @@
+#include "game/cursor/Mouse2.h"
+
+#include <algorithm>
+
+#include "game/player/PlayerController.h"
+#include "host/core/Engine.h"
+#include "host/core/Log.h"
+#include "host/input/Input.h"
+
+namespace game {
+
+using namespace host;
+
+Mouse2::Mode Mouse2::s_LastMode = Mouse2::Mode::Regular;
+
+namespace {
+Ref<Mouse2> g_instance;  // the registered instance
+}  // namespace
+
+HOST_REGISTER_COMPONENT(Mouse2, 0) {
+    t.Field("disableZones", &Mouse2::disableZones);
+    t.Field("uiCamera", &Mouse2::uiCamera);
+    t.Field("uiCursorRT", &Mouse2::uiCursorRT);
+    t.Field("uiCursorImage", &Mouse2::uiCursorImage);
+    t.Field("uiRegularSprite", &Mouse2::uiRegularSprite);
+    t.Field("uiScissorSprite", &Mouse2::uiScissorSprite);
+    t.Field("uiThreadSprite", &Mouse2::uiThreadSprite);
+    t.Field("regularMinSize", &Mouse2::regularMinSize);
+    t.Field("scissorMinSize", &Mouse2::scissorMinSize);
+    t.Field("threadMinSize", &Mouse2::threadMinSize);
+    t.Field("regularHotspotPx", &Mouse2::regularHotspotPx);
+    t.Field("scissorHotspotPx", &Mouse2::scissorHotspotPx);
+    t.Field("threadHotspotPx", &Mouse2::threadHotspotPx);
+    t.Field("syncWithPlayerState", &Mouse2::syncWithPlayerState);
+    t.Field("playerRef", &Mouse2::playerRef);
+    t.Field("playerTag", &Mouse2::playerTag);
+    t.Field("rescanSeconds", &Mouse2::rescanSeconds);
+    t.Field("pauseMenuRoot", &Mouse2::pauseMenuRoot);
+    t.Field("useTimeScaleFallback", &Mouse2::useTimeScaleFallback);
+    t.Field("showSystemCursorWhenDisabled", &Mouse2::showSystemCursorWhenDisabled);
+    t.Field("mode", &Mouse2::mode);
+    t.Field("_canvas", &Mouse2::_canvas);
+    t.Field("_player", &Mouse2::_player);
+    t.Field("_rescanTimer", &Mouse2::_rescanTimer);
+    t.Operation("SetRegularCursor", &Mouse2::SetRegularCursor);
+    t.Operation("SetScissorCursor", &Mouse2::SetScissorCursor);
+    t.Operation("SetThreadCursor", &Mouse2::SetThreadCursor);
+    t.Operation("HideSystemCursor", &Mouse2::HideSystemCursor);
+    t.Operation("ShowSystemCursor", &Mouse2::ShowSystemCursor);
+}
+
+Mouse2* Mouse2::I() {
+    if (Mouse2* m = g_instance.Get()) return m;
+    if (!Engine::Exists()) return nullptr;
+    Mouse2* found = Engine::Current().FindFirst<Mouse2>(true);
+    g_instance = found;
+    return found;
+}
+
+Mouse2::Mode Mouse2::ModeForState(PlayerState s) {
+    switch (s) {
+        case PlayerState::Scissor: return Mode::Scissor;
+        case PlayerState::Thread: return Mode::Thread;
+        default: return Mode::Regular;
+    }
+}
+
+// ---- lifecycle ---------------------------------------------------------------------------------
+
+void Mouse2::OnCreate() {
+    g_instance = this;
+    if (!uiCursorRT) {
+        Log::Error("[Mouse2] 请绑定 UICursor RectTransform");
+        SetEnabled(false);
+        return;
+    }
+    if (!uiCursorImage) uiCursorImage = uiCursorRT->GetComponent<UiImage>();
+    if (!uiCursorImage) {
+        Log::Error("[Mouse2] 请绑定 UICursor Image");
+        SetEnabled(false);
+        return;
+    }
+    _canvas = uiCursorRT->object().GetComponentInParent<Canvas>(true);
+    HideSystemCursor();
+    TryBindPlayer();
+    mode = s_LastMode;
+    uiCursorImage->raycastTarget = false;
+    Engine::Current().sceneLoaded.Add(
+        [this](Scene&, LoadMode) {
+            mode = Mode::Regular;
+            s_LastMode = Mode::Regular;
+            TryBindPlayer();
+            if (isActiveAndEnabled()) StartRoutine(CoRefreshAfterScene());
+        },
+        this);
+    subscribed_ = true;
+}
+
+void Mouse2::OnEnable() {
+    g_instance = this;
+    if (UiRect* rt = uiCursorRT.Get()) rt->object().SetActive(true);
+    HideSystemCursor();
+    _enforceLoop = StartRoutine(CoEnforceHide());
+}
+
+void Mouse2::OnDisable() {
+    if (g_instance.Get() == this) g_instance = nullptr;
+    StopRoutine(_enforceLoop);
+    Input& in = Input::Get();
+    in.SetCursorVisible(showSystemCursorWhenDisabled);
+    in.SetCursorLock(CursorLock::None);
+    if (subscribed_) {
+        Engine::Current().sceneLoaded.RemoveOwner(this);
+        subscribed_ = false;
+    }
+}
+
+void Mouse2::OnDestroy() {
+    if (subscribed_) {
+        Engine::Current().sceneLoaded.RemoveOwner(this);
+        subscribed_ = false;
+    }
+    if (g_instance.Get() == this) g_instance = nullptr;
+}
+
+void Mouse2::OnBeforeFirstFrame() { StartRoutine(CoInitVisualAtEndOfFrame()); }
+
+Routine Mouse2::CoEnforceHide() {
+    for (;;) {
+        if (!showSystemCursorWhenDisabled) {
+            Input& in = Input::Get();
+            if (in.cursorVisible()) in.SetCursorVisible(false);
+            if (in.cursorLock() != CursorLock::None) in.SetCursorLock(CursorLock::None);
+        }
+        co_await EndOfFrame();
+    }
+}
+
+Routine Mouse2::CoInitVisualAtEndOfFrame() {
+    co_await EndOfFrame();
+    ApplyModeVisual(mode, true);
+}
+
+Routine Mouse2::CoRefreshAfterScene() {
+    co_await EndOfFrame();
+    ApplyModeVisual(mode, true);
+}
+
+// ---- player ------------------------------------------------------------------------------------
+
+void Mouse2::TryBindPlayer() {
+    PlayerController* p = playerRef.Get();
+    if (!p && !playerTag.empty()) {
+        if (SceneObject* tagged = Engine::Current().FindWithTag(playerTag)) p = tagged->GetComponent<PlayerController>();
+    }
+    if (!p) p = Engine::Current().FindFirst<PlayerController>(true);
+    _player = p;
+    if (p) {
+        _lastPlayerState = static_cast<int>(p->GetPlayerState());
+    } else {
+        mode = s_LastMode;
+    }
+}
+
+void Mouse2::ApplyModeFromPlayer(bool force) {
+    PlayerController* p = _player.Get();
+    if (!p) return;
+    mode = ModeForState(p->GetPlayerState());
+    s_LastMode = mode;
+    ApplyModeVisual(mode, force);
+}
+
+void Mouse2::SetMode(Mode m) {
+    mode = m;
+    s_LastMode = m;
+    ApplyModeVisual(m, true);
+}
+
+void Mouse2::OnFrame() {
+    if (!syncWithPlayerState) return;
+    if (!_player) {
+        _rescanTimer -= Time::UnscaledFrameTime();
+        if (_rescanTimer <= 0.0f) {
+            _rescanTimer = std::max(0.1f, rescanSeconds);
+            TryBindPlayer();
+        }
+    }
+    PlayerController* p = _player.Get();
+    if (!p) return;
+    int state = static_cast<int>(p->GetPlayerState());
+    if (state != _lastPlayerState) {
+        _lastPlayerState = state;
+        ApplyModeFromPlayer(false);
+    }
+}
+
+void Mouse2::OnLateFrame() {
+    if (IsPaused() || IsInsideAny(disableZones)) {
+        ApplyModeVisual(Mode::Regular, false);
+    } else {
+        ApplyModeVisual(mode, false);
+    }
+    FollowMouseUI();
+}
+
+// ---- queries -----------------------------------------------------------------------------------
+
+bool Mouse2::IsScissorActive() const {
+    if (IsPaused() || IsInsideAny(disableZones)) return false;
+    return mode == Mode::Scissor;
+}
+
+std::string Mouse2::GetCursorModeString() const {
+    switch (mode) {
+        case Mode::Scissor: return "Scissor";
+        case Mode::Thread: return "Thread";
+        default: return "Regular";
+    }
+}
+
+bool Mouse2::IsPaused() const {
+    if (SceneObject* root = pauseMenuRoot.Get()) {
+        if (root->activeInHierarchy()) return true;
+    } else if (const TypeInfo* pauseType = TypeRegistry::Find("PauseMenu")) {
+        if (Component* menu = Engine::Current().FindFirst(*pauseType, true)) {
+            if (const FieldInfo* f = pauseType->FindField("menuRoot")) {
+                Value v = ReadValue(*f->type, f->Address(menu));
+                if (auto* o = std::get_if<Object*>(&v)) {
+                    auto* so = dynamic_cast<SceneObject*>(*o);
+                    if (so && so->activeInHierarchy()) return true;
+                }
+            }
+        }
+    }
+    return useTimeScaleFallback && Time::Scale() == 0.0f;
+}
+
+bool Mouse2::IsInsideAny(const std::vector<Ref<UiRect>>& zones) const {
+    if (zones.empty()) return false;
+    const Vector2 pointer = Input::Get().pointerPosition();
+    for (const Ref<UiRect>& ref : zones) {
+        UiRect* zone = ref.Get();
+        if (!zone) continue;
+        const Camera* cam = nullptr;
+        Canvas* canvas = zone->object().GetComponentInParent<Canvas>(true);
+        if (canvas && canvas->effectiveMode() == CanvasRenderMode::ScreenOverlay) {
+            cam = nullptr;
+        } else if (canvas && canvas->camera) {
+            cam = canvas->camera.Get();
+        } else {
+            cam = uiCamera.Get();
+        }
+        if (zone->Contains(pointer, cam)) return true;
+    }
+    return false;
+}
+
+void Mouse2::HideSystemCursor() {
+    Input& in = Input::Get();
+    in.SetCursorVisible(false);
+    in.SetCursorLock(CursorLock::None);
+}
+
+void Mouse2::ShowSystemCursor() {
+    Input& in = Input::Get();
+    in.SetCursorVisible(true);
+    in.SetCursorLock(CursorLock::None);
+}
+
+// ---- looks -------------------------------------------------------------------------------------
+
+const std::shared_ptr<Sprite>& Mouse2::GetSpriteFor(Mode m) const {
+    switch (m) {
+        case Mode::Thread: return uiThreadSprite ? uiThreadSprite : uiRegularSprite;
+        case Mode::Scissor: return uiScissorSprite ? uiScissorSprite : uiRegularSprite;
+        default: return uiRegularSprite;
+    }
+}
+
+float Mouse2::GetMinSizeFor(Mode m) const {
+    float v = m == Mode::Thread ? threadMinSize : m == Mode::Scissor ? scissorMinSize : regularMinSize;
+    return std::max(8.0f, v);
+}
+
+Vector2 Mouse2::GetHotspotPxFor(Mode m) const {
+    return m == Mode::Thread ? threadHotspotPx : m == Mode::Scissor ? scissorHotspotPx : regularHotspotPx;
+}
+
+void Mouse2::ApplyModeVisual(Mode m, bool) {
+    UiRect* rt = uiCursorRT.Get();
+    UiImage* image = uiCursorImage.Get();
+    if (!rt || !image) return;
+    const std::shared_ptr<Sprite>& sprite = GetSpriteFor(m);
+    image->sprite = sprite;
+    if (!sprite) return;
+    const float w = sprite->rectWidth, h = sprite->rectHeight;
+    const float scale = GetMinSizeFor(m) / std::max(1.0f, std::min(w, h));
+    rt->sizeDelta = {w * scale, h * scale};
+    SetPivotByHotspot(GetHotspotPxFor(m), *sprite);
+}
+
+void Mouse2::SetPivotByHotspot(Vector2 hotspotPx, const Sprite& sprite) {
+    UiRect* rt = uiCursorRT.Get();
+    if (!rt) return;
+    const float w = sprite.rectWidth, h = sprite.rectHeight;
+    Vector2 pivot{Clamp(hotspotPx.x / std::max(1.0f, w), 0.0f, 1.0f),
+                  Clamp(1.0f - hotspotPx.y / std::max(1.0f, h), 0.0f, 1.0f)};
+    Vector2 size = rt->size();
+    Vector2 old = rt->pivot;
+    rt->anchoredPosition += Vector2{size.x * (pivot.x - old.x), size.y * (pivot.y - old.y)};
+    rt->pivot = pivot;
+}
+
+void Mouse2::FollowMouseUI() {
+    Canvas* canvas = _canvas.Get();
+    UiRect* rt = uiCursorRT.Get();
+    if (!canvas || !rt) return;
+    UiRect* canvasRect = canvas->rectangle();
+    if (!canvasRect) return;
+    Vector2 local;
+    if (canvasRect->ScreenPointToLocalPoint(Input::Get().pointerPosition(), canvas->eventCamera(), local))
+        rt->anchoredPosition = local;
+}
+
+}  // namespace game

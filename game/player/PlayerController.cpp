@@ -1,0 +1,717 @@
+#include "game/player/PlayerController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/cursor/Mouse2.h"
+#include "game/player/MobileInputUI.h"
+#include "host/anim/Animator.h"
+#include "host/core/Engine.h"
+#include "host/physics/Collider.h"
+#include "host/physics/Physics.h"
+#include "host/physics/RigidBody.h"
+#include "host/render/Camera.h"
+#include "host/render/MeshRenderer.h"
+#include "host/render/Shader.h"
+#include "host/render/SpriteRenderer.h"
+#include "host/ui/UiButton.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(PlayerController, 0) {
+    t.Field("moveSpeed", &PlayerController::moveSpeed);
+    t.Field("jumpForce", &PlayerController::jumpForce);
+    t.Field("springMultiplier", &PlayerController::springMultiplier);
+    t.Field("groundCheckTransform", &PlayerController::groundCheckTransform);
+    t.Field("groundCheckRadius", &PlayerController::groundCheckRadius);
+    t.Field("groundLayer", &PlayerController::groundLayer);
+    t.Field("paperAirplanePrefab", &PlayerController::paperAirplanePrefab);
+    t.Field("throwSpeed", &PlayerController::throwSpeed);
+    t.Field("throwCooldown", &PlayerController::throwCooldown);
+    t.Field("springPrefab", &PlayerController::springPrefab);
+    t.Field("springIndicator", &PlayerController::springIndicator);
+    t.Field("lr", &PlayerController::lr);
+    t.Field("customLineMaterial", &PlayerController::customLineMaterial);
+    t.Field("scissorBlade", &PlayerController::scissorBlade);
+    t.Field("microBackPerSec", &PlayerController::microBackPerSec);
+    t.Field("maxRelativeVX", &PlayerController::maxRelativeVX);
+    t.Field("woodTag", &PlayerController::woodTag);
+    t.Field("throwAudio", &PlayerController::throwAudio);
+    t.Field("springBounceAudio", &PlayerController::springBounceAudio);
+    t.Field("uiSwitchAudio", &PlayerController::uiSwitchAudio);
+    t.Field("moveLoopPitch", &PlayerController::moveLoopPitch);
+    t.Field("moveLoopPitchLerp", &PlayerController::moveLoopPitchLerp);
+    t.Field("throwGain", &PlayerController::throwGain);
+    t.Field("springGain", &PlayerController::springGain);
+    t.Field("uiGain", &PlayerController::uiGain);
+    t.Field("sfxMaxGain", &PlayerController::sfxMaxGain);
+    t.Field("moveLoopClip", &PlayerController::moveLoopClip);
+    t.Field("moveLoopGain", &PlayerController::moveLoopGain);
+    t.Field("moveLoopFadeIn", &PlayerController::moveLoopFadeIn);
+    t.Field("moveLoopFadeOut", &PlayerController::moveLoopFadeOut);
+    t.Field("inputDeadzone", &PlayerController::inputDeadzone);
+    t.Field("moveLoopMaxLayers", &PlayerController::moveLoopMaxLayers);
+    t.Field("movementLocked", &PlayerController::movementLocked);
+    t.Field("jumpLocked", &PlayerController::jumpLocked);
+    t.Field("platformVelSmooth", &PlayerController::platformVelSmooth);
+    t.Field("stickSnap", &PlayerController::stickSnap);
+    t.Field("waterLayer", &PlayerController::waterLayer);
+    t.Field("waterTag", &PlayerController::waterTag);
+    t.Field("springWaterCheckRadius", &PlayerController::springWaterCheckRadius);
+    t.Field("springFadeSeconds", &PlayerController::springFadeSeconds);
+    t.Field("springDisablePhysicsOnHit", &PlayerController::springDisablePhysicsOnHit);
+    // Run-time state, read by name by other components and shown in state dumps.
+    t.Field("playerState", &PlayerController::playerState);
+    t.Field("moveInput", &PlayerController::moveInput);
+    t.Field("isGrounded", &PlayerController::isGrounded);
+    t.Field("isJumpPressed", &PlayerController::isJumpPressed);
+    t.Field("hasStarted", &PlayerController::hasStarted);
+    t.Field("isThrowing", &PlayerController::isThrowing);
+    t.Field("lastThrowTime", &PlayerController::lastThrowTime);
+    t.Field("springInWorld", &PlayerController::springInWorld);
+    t.Field("currentAirplane", &PlayerController::currentAirplane);
+    t.Field("springFading", &PlayerController::springFading);
+    t.Field("dirToMouse", &PlayerController::dirToMouse);
+    t.Field("rb", &PlayerController::rb);
+    t.Field("animator", &PlayerController::animator);
+    t.Field("aud", &PlayerController::aud);
+    t.Field("mobileInputUI", &PlayerController::mobileInputUI);
+    t.Field("moveLoopSources", &PlayerController::moveLoopSources);
+    t.Field("currentWood", &PlayerController::currentWood);
+    t.Field("woodContacts", &PlayerController::woodContacts);
+    t.Field("_woodPrevPos", &PlayerController::_woodPrevPos);
+    t.Field("_woodVel", &PlayerController::_woodVel);
+    // Operations other components reach by name (messages without a required receiver).
+    t.Operation("SetPlayerState", &PlayerController::SetPlayerState);
+    t.Operation("LockMovement", &PlayerController::LockMovement);
+    t.Operation("LockJump", &PlayerController::LockJump);
+    t.Operation("Jump", &PlayerController::Jump);
+    t.Operation("HideAimLine", &PlayerController::HideAimLine);
+}
+
+namespace {
+constexpr float kStartDelay = 0.1f;
+constexpr float kIdleOnWoodInput = 0.08f;
+constexpr float kMaxAimAngle = 60.0f;
+constexpr float kAirplaneLifetime = 1.5f;
+constexpr float kThrowDuration = 0.5f;
+constexpr float kSpringSecondBounceDelay = 0.1f;
+constexpr float kBladeDepth = 7.0f;
+const Color kAimLineColor{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+}  // namespace
+
+// ---- creation and the first frame --------------------------------------------------------------
+
+void PlayerController::FindBody() {
+    if (rb) return;
+    RigidBody* body = GetComponent<RigidBody>();
+    if (!body) body = object().GetComponentInChildren<RigidBody>(true);
+    rb = body;
+}
+
+void PlayerController::OnCreate() {
+    FindBody();
+    if (RigidBody* body = rb.Get()) {
+        body->SetCollisionDetection(CollisionDetection::Continuous);
+        body->SetInterpolation(Interpolation::Interpolate);
+        body->SetFreezeRotation(true);
+    }
+    AudioSource* source = GetComponent<AudioSource>();
+    if (!source) source = object().AddComponent<AudioSource>();
+    aud = source;
+    mobileInputUI = Engine::Current().FindFirst<MobileInputUI>();
+    if (MobileInputUI* panel = mobileInputUI.Get()) {
+        if (UiButton* button = panel->jumpButton.Get()) {
+            jumpButton_ = button;
+            jumpListener_ = button->AddClickListener([this] { Jump(); }, this);
+        }
+    }
+    if (AudioSource* a = aud.Get()) a->SetSpatialBlend(0.0f);
+    EnsureAimLine();
+}
+
+void PlayerController::OnDestroy() {
+    if (UiButton* button = jumpButton_.Get()) button->RemoveClickListener(jumpListener_);
+}
+
+void PlayerController::OnBeforeFirstFrame() {
+    animator = GetComponent<Animator>();
+    playerState = PlayerState::Normal;
+    if (SceneObject* blade = scissorBlade.Get()) blade->SetActive(false);
+    GroundTest();
+    if (Animator* a = animator.Get()) {
+        a->SetBool("isJumping", !isGrounded);
+        a->ResetTrigger("Throw");
+    }
+}
+
+void PlayerController::GroundTest() {
+    Transform* check = groundCheckTransform.Get();
+    if (!check) return;
+    int n = Physics::OverlapSphere(check->position(), groundCheckRadius, overlapScratch_, groundLayer,
+                                   QueryTriggers::Collide);
+    isGrounded = n > 0;
+}
+
+float PlayerController::FacingSign() const { return transform().localScale().x >= 0.0f ? 1.0f : -1.0f; }
+
+// ---- every frame -------------------------------------------------------------------------------
+
+void PlayerController::OnFrame() {
+    if (isThrowing) return;
+
+    MobileInputUI* panel = mobileInputUI.Get();
+    moveInput = movementLocked ? 0.0f : (panel ? panel->Horizontal() : 0.0f);
+    if (Animator* a = animator.Get()) a->SetFloat("Speed", std::fabs(moveInput));
+
+    if (!movementLocked && moveInput != 0.0f) {
+        Vector3 s = transform().localScale();
+        s.x = moveInput > 0.0f ? std::fabs(s.x) : -std::fabs(s.x);
+        transform().SetLocalScale(s);
+    }
+
+    GroundTest();
+    UpdateMoveLoop();
+
+    if (SceneObject* spring = springInWorld.Get(); spring && !springFading && CheckSpringHitWater(spring)) {
+        StartRoutine(FadeAndDestroySpring(Ref<SceneObject>(spring)));
+    }
+
+    if (!hasStarted) {
+        if (Time::SinceSceneLoad() < kStartDelay - 1e-6) return;
+        hasStarted = true;
+    }
+
+    if (playerState == PlayerState::PaperAirplane) {
+        HandlePaperAirplane();
+    } else {
+        HideAimLine();
+    }
+    HandleSpring();
+    if (playerState == PlayerState::Scissor) HandleScissor();
+}
+
+// ---- every physics step ------------------------------------------------------------------------
+
+void PlayerController::OnPhysicsStep() {
+    const float dt = Time::PhysicsStep();
+    const float factor = Clamp01(platformVelSmooth);
+
+    // 1. Wood velocity, horizontal and depth only.
+    if (Transform* wood = currentWood.Get()) {
+        Vector3 p = wood->position();
+        Vector3 raw{(p.x - _woodPrevPos.x) / dt, 0.0f, (p.z - _woodPrevPos.z) / dt};
+        _woodVel = _woodVel + (raw - _woodVel) * factor;
+        _woodPrevPos = p;
+    } else {
+        _woodVel = _woodVel + (Vector3::Zero() - _woodVel) * factor;
+    }
+
+    RigidBody* body = rb.Get();
+    // 2. Pending jump.
+    if (isJumpPressed) {
+        isJumpPressed = false;
+        if (body) {
+            Vector3 v = body->velocity();
+            body->SetVelocity({v.x, jumpForce, v.z});
+        }
+    }
+    // 3.
+    if (Animator* a = animator.Get()) a->SetBool("isJumping", !isGrounded);
+    if (!body) return;
+
+    const bool riding = currentWood.Get() != nullptr;
+    // 4. Stick to wood.
+    if (riding && isGrounded && body->velocity().y <= 0.0f) {
+        if (Collider* col = GetComponent<Collider>()) {
+            Bounds b = col->bounds();
+            float bottom = b.min().y;
+            Vector3 origin{b.center.x, bottom + 0.15f, b.center.z};
+            RaycastHit hit;
+            if (Physics::Raycast(origin, Vector3::Down(), hit, stickSnap + 0.15f, groundLayer, QueryTriggers::Ignore)) {
+                float gap = bottom - hit.point.y;
+                if (gap <= stickSnap + 0.001f) {
+                    Vector3 p = body->position();
+                    body->MovePosition({p.x, p.y - gap + 0.001f, p.z});
+                }
+            }
+        }
+    }
+    // 5. Horizontal velocity.
+    float vx = movementLocked ? 0.0f : moveInput * moveSpeed;
+    if (riding && isGrounded && std::fabs(moveInput) < kIdleOnWoodInput) {
+        float back = _woodVel.x >= 0.0f ? microBackPerSec : -microBackPerSec;
+        float rel = Clamp(vx - back - _woodVel.x, -maxRelativeVX, maxRelativeVX);
+        vx = _woodVel.x + rel;
+    }
+    Vector3 v = body->velocity();
+    body->SetVelocity({vx, v.y, v.z});
+}
+
+// ---- jump, locks, state ------------------------------------------------------------------------
+
+void PlayerController::Jump() {
+    if (!isGrounded || jumpLocked) return;
+    isJumpPressed = true;
+    if (Animator* a = animator.Get()) a->SetBool("isJumping", true);
+}
+
+void PlayerController::LockMovement(bool on) {
+    movementLocked = on;
+    moveInput = 0.0f;
+    if (Animator* a = animator.Get()) a->SetFloat("Speed", 0.0f);
+    FindBody();
+    if (on) {
+        if (RigidBody* body = rb.Get()) {
+            Vector3 v = body->velocity();
+            body->SetVelocity({0.0f, v.y, 0.0f});
+        }
+    }
+    StopAllMoveLoopImmediate();
+}
+
+void PlayerController::LockJump(bool on) {
+    jumpLocked = on;
+    if (on) isJumpPressed = false;
+}
+
+void PlayerController::SetPlayerState(PlayerState s) {
+    if (s == playerState) return;
+    playerState = s;
+    if (uiSwitchAudio) PlaySfxStacked(uiSwitchAudio, uiGain);
+    if (Mouse2* cursor = Mouse2::I()) {
+        if (s == PlayerState::Thread) {
+            cursor->SetThreadCursor();
+        } else if (s == PlayerState::Scissor) {
+            cursor->SetScissorCursor();
+        } else {
+            cursor->SetRegularCursor();
+        }
+    }
+    if (SceneObject* blade = scissorBlade.Get()) blade->SetActive(s == PlayerState::Scissor);
+}
+
+void PlayerController::OnDisable() {
+    StopAllMoveLoopImmediate();
+    moveInput = 0.0f;
+    isJumpPressed = false;
+    FindBody();
+    if (RigidBody* body = rb.Get()) {
+        body->SetVelocity(Vector3::Zero());
+        body->SetAngularVelocity(Vector3::Zero());
+    }
+}
+
+// ---- contacts ----------------------------------------------------------------------------------
+
+Transform* PlayerController::WoodRoot(const Contact& c) const {
+    if (c.body) return &c.body->transform();
+    if (c.collider) {
+        if (RigidBody* attached = c.collider->attachedBody()) return &attached->transform();
+        return c.collider->transform().root();
+    }
+    return nullptr;
+}
+
+void PlayerController::StartRiding(Transform* wood) {
+    currentWood = wood;
+    _woodPrevPos = wood->position();
+    _woodVel = Vector3::Zero();
+}
+
+void PlayerController::OnContactStart(const Contact& c) {
+    if (c.collider && c.collider->CompareTag("Spring")) {
+        SpringBounce(c);
+        return;
+    }
+    Transform* root = WoodRoot(c);
+    if (root && root->object().CompareTag(woodTag)) {
+        ++woodContacts;
+        if (!currentWood) StartRiding(root);
+    }
+}
+
+void PlayerController::OnContactStay(const Contact& c) {
+    Transform* root = WoodRoot(c);
+    if (root && root->object().CompareTag(woodTag) && !currentWood) StartRiding(root);
+}
+
+void PlayerController::OnContactEnd(const Contact& c) {
+    Transform* root = WoodRoot(c);
+    if (root && root->object().CompareTag(woodTag)) {
+        woodContacts = std::max(0, woodContacts - 1);
+        if (woodContacts == 0) {
+            currentWood = nullptr;
+            _woodVel = Vector3::Zero();
+        }
+    }
+}
+
+// ---- sounds ------------------------------------------------------------------------------------
+
+void PlayerController::PlaySfxStacked(const std::shared_ptr<AudioClip>& clip, float gain) {
+    AudioSource* source = aud.Get();
+    if (!clip || !source || gain <= 0.0f) return;
+    float limit = std::max(1.0f, sfxMaxGain);
+    float g = Clamp(gain, 0.0f, limit);
+    int n = static_cast<int>(std::floor(g));
+    for (int i = 0; i < n; ++i) source->PlayOneShot(clip, 1.0f);
+    float rest = g - static_cast<float>(n);
+    if (rest > 0.0f) source->PlayOneShot(clip, rest);
+}
+
+void PlayerController::PlayScissorCutSfx(const std::shared_ptr<AudioClip>&) {}
+
+void PlayerController::EnsureMoveLoopChannels(int count) {
+    while (static_cast<int>(moveLoopSources.size()) < count) {
+        AudioSource* s = object().AddComponent<AudioSource>();
+        s->SetLoop(true);
+        s->SetPlayOnCreation(false);
+        s->SetSpatialBlend(0.0f);
+        s->SetVolume(0.0f);
+        moveLoopSources.emplace_back(s);
+    }
+}
+
+void PlayerController::StopAllMoveLoopImmediate() {
+    for (const Ref<AudioSource>& ref : moveLoopSources) {
+        AudioSource* s = ref.Get();
+        if (!s) continue;
+        s->SetVolume(0.0f);
+        if (s->isPlaying()) s->Stop();
+    }
+}
+
+void PlayerController::FadeOutAndStopMoveLoop() {
+    const float step = Time::FrameTime() / std::max(0.01f, moveLoopFadeOut);
+    for (const Ref<AudioSource>& ref : moveLoopSources) {
+        AudioSource* s = ref.Get();
+        if (!s || !(s->isPlaying() || s->volume() > 0.0f)) continue;
+        s->SetVolume(MoveTowards(s->volume(), 0.0f, step));
+        if (s->isPlaying() && s->volume() <= 0.001f) s->Stop();
+    }
+}
+
+void PlayerController::UpdateMoveLoop() {
+    if (!moveLoopClip) {
+        StopAllMoveLoopImmediate();
+        return;
+    }
+    if (!isGrounded || movementLocked || std::fabs(moveInput) < inputDeadzone || isThrowing) {
+        FadeOutAndStopMoveLoop();
+        return;
+    }
+    const float limit = std::max(1.0f, sfxMaxGain);
+    const float g = Clamp(moveLoopGain, 0.0f, limit);
+    const int whole = static_cast<int>(std::floor(g));
+    const float frac = g - static_cast<float>(whole);
+    const int needed = std::max(1, whole + (frac > 0.0f ? 1 : 0));
+    const int count = std::min(needed, std::max(1, moveLoopMaxLayers));
+    EnsureMoveLoopChannels(count);
+
+    for (int i = 0; i < count; ++i) {
+        AudioSource* s = moveLoopSources[static_cast<size_t>(i)].Get();
+        if (!s || s->isPlaying()) continue;
+        s->SetClip(moveLoopClip);
+        s->SetLoop(true);
+        s->SetPlayOnCreation(false);
+        s->SetSpatialBlend(0.0f);
+        s->SetVolume(0.0f);
+        s->SetPitch(1.0f);
+        s->Play();
+    }
+
+    const float dt = Time::FrameTime();
+    for (size_t i = 0; i < moveLoopSources.size(); ++i) {
+        AudioSource* s = moveLoopSources[i].Get();
+        if (!s) continue;
+        const int index = static_cast<int>(i);
+        float target;
+        if (index >= count) {
+            target = 0.0f;
+        } else if (g < 1.0f) {
+            target = g;
+        } else if (index < whole) {
+            target = 1.0f;
+        } else if (index == whole) {
+            target = frac;
+        } else {
+            target = 0.0f;
+        }
+        float cur = s->volume();
+        float rate = target > cur ? std::max(0.01f, moveLoopFadeIn) : std::max(0.01f, moveLoopFadeOut);
+        s->SetVolume(MoveTowards(cur, target, dt / rate));
+        if (target <= 0.0f && s->volume() <= 0.001f && s->isPlaying()) s->Stop();
+        if (s->isPlaying()) s->SetPitch(s->pitch() + (moveLoopPitch - s->pitch()) * Clamp01(moveLoopPitchLerp * dt));
+    }
+}
+
+// ---- aim line and throw ------------------------------------------------------------------------
+
+void PlayerController::EnsureAimLine() {
+    if (lr) return;
+    SceneObject* lineObj = Engine::Current().CreateObject("DirectionLine", object().scene());
+    lineObj->transform().SetParent(&transform(), false);
+    lineObj->transform().SetLocalPosition(Vector3::Zero());
+    LineRenderer* line = lineObj->AddComponent<LineRenderer>();
+    line->SetPositionCount(2);
+    line->SetWidth(0.2f, 0.2f);
+    line->textureMode = LineTextureMode::Tile;
+    line->SetSharedMaterial(customLineMaterial ? customLineMaterial : Material::Create(Shader::kSpriteDefault));
+    line->SetColors(kAimLineColor, kAimLineColor);
+    line->SetEnabled(false);
+    Vector3 p = transform().position();
+    line->SetPosition(0, p);
+    line->SetPosition(1, p);
+    lr = line;
+}
+
+void PlayerController::CollapseAimLine() {
+    LineRenderer* line = lr.Get();
+    if (!line) return;
+    Vector3 p = transform().position();
+    line->SetPositionCount(2);
+    line->SetPosition(0, p);
+    line->SetPosition(1, p);
+}
+
+void PlayerController::HideAimLine() {
+    LineRenderer* line = lr.Get();
+    if (!line) return;
+    line->SetEnabled(false);
+    CollapseAimLine();
+}
+
+void PlayerController::AimAt(Vector2 screenPos) {
+    Camera* cam = Camera::Main();
+    if (!cam) {
+        dirToMouse = Vector2::Zero();
+        return;
+    }
+    Vector3 self = cam->WorldToScreenPoint(transform().position());
+    Vector2 d = screenPos - Vector2{self.x, self.y};
+    dirToMouse = d.Length() <= kNormalizeEpsilon ? Vector2::Zero() : d.Normalized();
+}
+
+void PlayerController::HandlePaperAirplane() {
+    EnsureAimLine();
+    LineRenderer* line = lr.Get();
+    if (!line) return;
+    MobileInputUI* panel = mobileInputUI.Get();
+    Touch touch;
+    if (panel && panel->GetCenterTouch(TouchPhase::Began, touch)) {
+        line->SetEnabled(true);
+        AimAt(touch.position);
+    }
+    if (panel && panel->GetCenterTouch(TouchPhase::Moved, touch)) AimAt(touch.position);
+
+    if (!isGrounded) {
+        CollapseAimLine();
+        return;
+    }
+
+    float facing = FacingSign();
+    if (std::fabs(moveInput) < inputDeadzone && std::fabs(dirToMouse.x) > 0.01f) {
+        float aimSign = dirToMouse.x >= 0.0f ? 1.0f : -1.0f;
+        if (aimSign != facing) {
+            Vector3 s = transform().localScale();
+            s.x = aimSign * std::fabs(s.x);
+            transform().SetLocalScale(s);
+            facing = aimSign;
+        }
+    }
+
+    float angle = dirToMouse == Vector2::Zero() ? 0.0f : Vector2::Angle({facing, 0.0f}, dirToMouse);
+    if (angle > kMaxAimAngle) {
+        CollapseAimLine();
+        return;
+    }
+
+    Vector3 p = transform().position();
+    Vector2 d = dirToMouse;
+    line->SetPosition(0, {p.x + facing * 0.4f + d.x * 0.4f, p.y - 0.2f + d.y * 0.4f, p.z});
+    line->SetPosition(1, {p.x + facing * 0.4f + d.x * 5.0f, p.y - 0.2f + d.y * 5.0f, p.z});
+    if (customLineMaterial && line->sharedMaterial() != customLineMaterial) line->SetSharedMaterial(customLineMaterial);
+
+    if (panel && panel->GetCenterTouch(TouchPhase::Ended, touch)) {
+        line->SetEnabled(false);
+        const float now = static_cast<float>(Time::GameTime());
+        if (isGrounded && now - lastThrowTime > throwCooldown) ThrowAirplane();
+    }
+}
+
+void PlayerController::ThrowAirplane() {
+    const float now = static_cast<float>(Time::GameTime());
+    const float facing = FacingSign();
+    isThrowing = true;
+    if (SceneObject* previous = currentAirplane.Get()) host::Destroy(previous);
+    if (Animator* a = animator.Get()) a->SetTrigger("Throw");
+    PlaySfxStacked(throwAudio, throwGain);
+    moveInput = 0.0f;
+    if (RigidBody* body = rb.Get()) {
+        Vector3 v = body->velocity();
+        body->SetVelocity({0.0f, v.y, v.z});
+    }
+    Vector3 p = transform().position();
+    SceneObject* plane = nullptr;
+    if (paperAirplanePrefab) {
+        plane = host::Instantiate(*paperAirplanePrefab, {p.x + facing * 0.4f, p.y - 0.2f, p.z}, Quaternion::Identity());
+    }
+    currentAirplane = plane;
+    if (plane) {
+        Vector3 s = plane->transform().localScale();
+        s.x = std::fabs(s.x);
+        plane->transform().SetLocalScale(s);
+        if (dirToMouse.x < 0.0f) plane->transform().SetRotation(Quaternion::AngleAxis(180.0f, Vector3::Up()));
+        if (RigidBody* planeBody = plane->GetComponent<RigidBody>()) {
+            Vector2 d = dirToMouse.Normalized();
+            planeBody->AddForce(Vector3{d.x, d.y, 0.0f} * throwSpeed, ForceMode::Impulse);
+        }
+    }
+    StartRoutine(ResumeMoveAfterThrow());
+    lastThrowTime = now;
+    if (plane) host::Destroy(plane, kAirplaneLifetime);
+}
+
+Routine PlayerController::ResumeMoveAfterThrow() {
+    co_await WaitSeconds(kThrowDuration);
+    isThrowing = false;
+}
+
+// ---- springs -----------------------------------------------------------------------------------
+
+void PlayerController::HandleSpring() {
+    Transform* indicator = springIndicator.Get();
+    if (playerState != PlayerState::Spring || !isGrounded) {
+        if (indicator) indicator->object().SetActive(false);
+        return;
+    }
+    bool onSpring = false;
+    if (Transform* check = groundCheckTransform.Get()) {
+        int n = Physics::OverlapSphere(check->position(), groundCheckRadius, overlapScratch_, LayerMask::All(),
+                                       QueryTriggers::UseGlobal);
+        for (int i = 0; i < n && !onSpring; ++i) onSpring = overlapScratch_[static_cast<size_t>(i)]->CompareTag("Spring");
+    }
+    if (indicator) indicator->object().SetActive(!onSpring);
+    MobileInputUI* panel = mobileInputUI.Get();
+    Touch touch;
+    if (onSpring || !panel || !panel->GetCenterTouch(TouchPhase::Began, touch)) return;
+
+    if (SceneObject* old = springInWorld.Get()) host::Destroy(old);
+    springInWorld = nullptr;
+    if (!springPrefab) return;
+    const bool right = FacingSign() > 0.0f;
+    Vector3 p = transform().position();
+    Vector3 at = right ? Vector3{p.x + 1.0f, p.y - 0.83f, p.z} : Vector3{p.x - 0.8f, p.y - 0.83f, p.z};
+    SceneObject* spring = host::Instantiate(*springPrefab, at, Quaternion::Identity());
+    springInWorld = spring;
+    if (!spring) return;
+    auto sprites = spring->GetComponentsInChildren<SpriteRenderer>(true);
+    if (!sprites.empty()) {
+        for (SpriteRenderer* sr : sprites) sr->flipX = !right;
+    } else {
+        Vector3 s = spring->transform().localScale();
+        s.x = right ? std::fabs(s.x) : -std::fabs(s.x);
+        spring->transform().SetLocalScale(s);
+    }
+}
+
+void PlayerController::SpringBounce(const Contact& c) {
+    if (RigidBody* body = rb.Get()) {
+        Vector3 v = body->velocity();
+        body->SetVelocity({v.x, jumpForce * springMultiplier, v.z});
+    }
+    if (Animator* a = c.collider->GetComponent<Animator>()) a->SetTrigger("Bounce");
+    if (springBounceAudio) PlaySfxStacked(springBounceAudio, springGain);
+    StartRoutine(SpringJumpDelay());
+}
+
+Routine PlayerController::SpringJumpDelay() {
+    co_await WaitSeconds(kSpringSecondBounceDelay);
+    if (RigidBody* body = rb.Get()) {
+        Vector3 v = body->velocity();
+        body->SetVelocity({v.x, jumpForce * springMultiplier, v.z});
+    }
+}
+
+bool PlayerController::CheckSpringHitWater(SceneObject* spring) {
+    if (!spring) return false;
+    const float radius = std::max(0.01f, springWaterCheckRadius);
+    const Vector3 at = spring->transform().position();
+    if (!waterLayer.Empty()) {
+        if (Physics::OverlapSphere(at, radius, overlapScratch_, waterLayer, QueryTriggers::Collide) > 0) return true;
+    }
+    if (waterTag.empty()) return false;
+    int n = Physics::OverlapSphere(at, radius, overlapScratch_, LayerMask::All(), QueryTriggers::Collide);
+    for (int i = 0; i < n; ++i)
+        if (overlapScratch_[static_cast<size_t>(i)]->CompareTag(waterTag)) return true;
+    return false;
+}
+
+Routine PlayerController::FadeAndDestroySpring(Ref<SceneObject> spring) {
+    if (!spring) co_return;
+    springFading = true;
+    const float seconds = std::max(0.05f, springFadeSeconds);
+
+    if (springDisablePhysicsOnHit) {
+        for (Collider* col : spring->GetComponentsInChildren<Collider>(true)) col->SetEnabled(false);
+        if (RigidBody* body = spring->GetComponentInChildren<RigidBody>(true)) {
+            body->SetKinematic(true);
+            body->SetVelocity(Vector3::Zero());
+            body->SetAngularVelocity(Vector3::Zero());
+        }
+    }
+
+    struct SpriteFade {
+        Ref<SpriteRenderer> renderer;
+        Color color;
+    };
+    std::vector<SpriteFade> sprites;
+    for (SpriteRenderer* sr : spring->GetComponentsInChildren<SpriteRenderer>(true)) sprites.push_back({sr, sr->color});
+    std::vector<std::shared_ptr<Material>> copies;
+    for (MeshRenderer* mr : spring->GetComponentsInChildren<MeshRenderer>(true))
+        for (const auto& m : mr->materials()) copies.push_back(m);
+
+    float t = 0.0f;
+    while (t < seconds) {
+        if (!spring) {
+            // Destroyed by other means (a new placement, the reset, a water volume).
+            springFading = false;
+            co_return;
+        }
+        t += Time::FrameTime();
+        const float k = 1.0f - Clamp01(t / seconds);
+        for (const SpriteFade& s : sprites)
+            if (SpriteRenderer* sr = s.renderer.Get()) sr->color = s.color.WithAlpha(s.color.a * k);
+        for (const auto& m : copies) {
+            const char* property = m->HasColor(Shader::kBaseColor) ? Shader::kBaseColor
+                                   : m->HasColor(Shader::kMainColor) ? Shader::kMainColor
+                                                                     : nullptr;
+            if (!property) continue;
+            Color c = m->GetColor(property);
+            m->SetColor(property, c.WithAlpha(Clamp01(c.a * k)));
+        }
+        if (t >= seconds) break;
+        co_await NextFrame();
+    }
+    if (SceneObject* s = spring.Get()) {
+        if (springInWorld.Get() == s) springInWorld = nullptr;
+        host::Destroy(s);
+    }
+    springFading = false;
+}
+
+// ---- scissors ----------------------------------------------------------------------------------
+
+void PlayerController::HandleScissor() {
+    SceneObject* blade = scissorBlade.Get();
+    MobileInputUI* panel = mobileInputUI.Get();
+    Camera* cam = Camera::Main();
+    Touch touch;
+    if (!blade || !panel || !cam || !panel->GetCenterTouch(TouchPhase::Moved, touch)) return;
+    blade->transform().SetPosition(cam->ScreenToWorldPoint({touch.position.x, touch.position.y, kBladeDepth}));
+}
+
+}  // namespace game

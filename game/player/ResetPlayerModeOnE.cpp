@@ -1,0 +1,85 @@
+#include "game/player/ResetPlayerModeOnE.h"
+
+#include "game/player/PlayerAbilityToggle.h"
+#include "game/player/PlayerController.h"
+#include "host/core/Engine.h"
+#include "host/input/Input.h"
+#include "host/physics/Collider.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(ResetPlayerModeOnE, 0) {
+    t.Field("interactKey", &ResetPlayerModeOnE::interactKey);
+    t.Field("playerRef", &ResetPlayerModeOnE::playerRef);
+    t.Field("playerTag", &ResetPlayerModeOnE::playerTag);
+    t.Field("abilityToggle", &ResetPlayerModeOnE::abilityToggle);
+    t.Field("_inside", &ResetPlayerModeOnE::_inside);
+    t.Operation("ForceBackToNormalAndClearAllMechanics", &ResetPlayerModeOnE::ForceBackToNormalAndClearAllMechanics);
+    t.Operation("ResetAbilityLights", &ResetPlayerModeOnE::ResetAbilityLights);
+}
+
+namespace {
+
+// The object a reference field of `c` names (scene object, transform or component), read by
+// the field's name; nullptr when the field is missing or empty.
+SceneObject* ObjectField(Component& c, std::string_view field) {
+    const FieldInfo* f = c.Type().FindField(field);
+    if (!f) return nullptr;
+    Value v = ReadValue(*f->type, f->Address(&c));
+    Object* const* o = std::get_if<Object*>(&v);
+    if (!o || !*o) return nullptr;
+    if (auto* so = dynamic_cast<SceneObject*>(*o)) return so;
+    if (auto* comp = dynamic_cast<Component*>(*o)) return &comp->object();
+    return nullptr;
+}
+
+void ClearField(Component& c, std::string_view field) {
+    if (const FieldInfo* f = c.Type().FindField(field)) WriteValue(*f->type, f->Address(&c), Value{});
+}
+
+}  // namespace
+
+void ResetPlayerModeOnE::OnTriggerEnter(Collider& other) {
+    if (other.CompareTag(playerTag)) _inside = true;
+}
+
+void ResetPlayerModeOnE::OnTriggerExit(Collider& other) {
+    if (other.CompareTag(playerTag)) _inside = false;
+}
+
+void ResetPlayerModeOnE::OnFrame() {
+    if (_inside && Input::Get().GetKeyDown(interactKey)) ForceBackToNormalAndClearAllMechanics();
+}
+
+void ResetPlayerModeOnE::ForceBackToNormalAndClearAllMechanics() {
+    Engine& engine = Engine::Current();
+    PlayerController* player = playerRef.Get();
+    if (!player && !playerTag.empty()) {
+        if (SceneObject* tagged = engine.FindWithTag(playerTag)) player = tagged->GetComponent<PlayerController>();
+    }
+    if (!player) player = engine.FindFirst<PlayerController>(true);
+    if (!player) return;
+
+    player->HideAimLine();
+    player->SetPlayerState(PlayerState::Normal);
+    // The ability objects are reached through the player's fields by name.
+    if (SceneObject* indicator = ObjectField(*player, "springIndicator")) indicator->SetActive(false);
+    if (SceneObject* spring = ObjectField(*player, "springInWorld")) host::Destroy(spring);
+    ClearField(*player, "springInWorld");
+    if (SceneObject* plane = ObjectField(*player, "currentAirplane")) host::Destroy(plane);
+    ClearField(*player, "currentAirplane");
+    if (SceneObject* blade = ObjectField(*player, "scissorBlade")) blade->SetActive(false);
+    ResetAbilityLights();
+}
+
+void ResetPlayerModeOnE::ResetAbilityLights() {
+    if (!abilityToggle) abilityToggle = Engine::Current().FindFirst<PlayerAbilityToggle>(true);
+    PlayerAbilityToggle* toggle = abilityToggle.Get();
+    if (!toggle) return;
+    for (const char* name : {"airplaneLight", "springLight", "scissorLight", "threadLight"})
+        if (SceneObject* marker = ObjectField(*toggle, name)) marker->SetActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#include "game/player/ScissorBladeTrigger.h"
+
+#include "game/player/PlayerController.h"
+#include "host/core/Engine.h"
+#include "host/input/Input.h"
+#include "host/physics/Collider.h"
+#include "host/ui/EventSystem.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(ScissorBladeTrigger, 0) {
+    t.Field("cuttableMask", &ScissorBladeTrigger::cuttableMask);
+    t.Field("owner", &ScissorBladeTrigger::owner);
+    t.Field("overrideCutClip", &ScissorBladeTrigger::overrideCutClip);
+    t.Field("cutCooldown", &ScissorBladeTrigger::cutCooldown);
+    t.Field("lastCutTime", &ScissorBladeTrigger::lastCutTime);
+}
+
+void ScissorBladeTrigger::OnTriggerStay(Collider& other) {
+    if (!Input::Get().GetButtonDown(0)) return;
+    if (EventSystem* es = EventSystem::current(); es && es->IsPointerOverUi()) return;
+    if (!cuttableMask.Contains(other.object().layer())) return;
+    const float now = static_cast<float>(Time::GameTime());
+    if (now - lastCutTime < cutCooldown) return;
+    lastCutTime = now;
+    if (PlayerController* p = owner.Get()) p->PlayScissorCutSfx(overrideCutClip);
+}
+
+}  // namespace game

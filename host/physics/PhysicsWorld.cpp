@@ -136,7 +136,7 @@ Side Describe(const btCollisionObject* o) {
         s.detect = c->body ? c->body->body->detectCollisions() : true;
         s.body = c->body;
         s.layerBits = LayerBit(c->layer);
-        s.collideMask = CollideRow(c->layer);
+        s.collideMask = c->collideMask;
     }
     return s;
 }
@@ -266,6 +266,7 @@ struct PhysicsWorld::Impl {
     // collected events and their colliders are valid as they are.
     uint32_t removals = 0;
     uint32_t stepStamp = 0;
+    float lastStep = 0.0f;
     uint32_t nextSerial = 1;
     uint32_t queryStamp = 0;
     Scene* unloading = nullptr;
@@ -308,14 +309,7 @@ struct PhysicsWorld::Impl {
         int bits = body.constraints();
         rb.setLinearFactor(Factors(bits, RigidBody::kFreezePositionX, RigidBody::kFreezePositionY, RigidBody::kFreezePositionZ));
         rb.setAngularFactor(Factors(bits, RigidBody::kFreezeRotationX, RigidBody::kFreezeRotationY, RigidBody::kFreezeRotationZ));
-        // Drag is a loss per second; the simulation wants the fraction lost over one second of steps.
-        const float step = Engine::Exists() ? Time::PhysicsStep() : 0.02f;
-        auto damping = [step](float drag) -> btScalar {
-            if (drag <= 0.0f) return 0;
-            double perStep = 1.0 / (1.0 + static_cast<double>(step) * drag);
-            return static_cast<btScalar>(std::clamp(1.0 - std::pow(perStep, 1.0 / step), 0.0, 1.0));
-        };
-        rb.setDamping(damping(body.drag()), damping(body.angularDrag()));
+        ApplyDamping(b, Engine::Exists() ? Time::PhysicsStep() : 0.02f);
         int rbFlags = rb.getFlags();
         if (body.useGravity()) {
             rbFlags &= ~BT_DISABLE_WORLD_GRAVITY;
@@ -345,8 +339,19 @@ struct PhysicsWorld::Impl {
         b.collideMask = 0;
         for (ColliderRecord* c : b.solids) {
             b.layerBits |= LayerBit(c->layer);
-            b.collideMask |= CollideRow(c->layer);
+            b.collideMask |= c->collideMask;
         }
+    }
+
+    // Drag is a loss per second (v / (1 + drag * dt) each step); the simulation wants the fraction
+    // lost over one second of steps of length `step`.
+    static void ApplyDamping(BodyRecord& b, float step) {
+        auto damping = [step](float drag) -> btScalar {
+            if (drag <= 0.0f || !(step > 0.0f)) return 0;
+            double perStep = 1.0 / (1.0 + static_cast<double>(step) * drag);
+            return static_cast<btScalar>(std::clamp(1.0 - std::pow(perStep, 1.0 / step), 0.0, 1.0));
+        };
+        b.rb->setDamping(damping(b.body->drag()), damping(b.body->angularDrag()));
     }
 
     // Rebuilds the body's shape from its solids (direct shape for one centred collider, else a
@@ -497,6 +502,7 @@ struct PhysicsWorld::Impl {
         const int layer = c.object->layer();
         if (layer != c.layer) {
             c.layer = layer;
+            c.collideMask = CollideRow(layer);
             RefreshFilter(c);
         }
         const uint64_t v = c.transform->version();
@@ -868,6 +874,10 @@ void PhysicsWorld::StepPhysics(float dt) {
     Impl& w = *impl_;
     w.unloading = nullptr;
     if (!(dt > 0.0f)) return;
+    if (dt != w.lastStep) {
+        w.lastStep = dt;
+        for (BodyRecord* b : w.bodies) Impl::ApplyDamping(*b, dt);
+    }
     w.SyncAll();
     for (BodyRecord* b : w.bodies) {
         b->movedThisStep = false;
@@ -913,6 +923,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     r->controller = c.Type().IsA(CharacterController::StaticType());
     r->trigger = c.isTrigger() && !r->controller;
     r->layer = c.object().layer();
+    r->collideMask = CollideRow(r->layer);
     if (!w.freeSlots.empty()) {
         r->slot = w.freeSlots.back();
         w.freeSlots.pop_back();
@@ -1109,7 +1120,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     uint32_t row;
     btVector3 direction;
     SweepCallback(const btCollisionObject* s, const ColliderRecord* r, const btVector3& from, const btVector3& to)
-        : ClosestConvexResultCallback(from, to), self(s), me(r), row(CollideRow(r->layer)),
+        : ClosestConvexResultCallback(from, to), self(s), me(r), row(r->collideMask),
           direction((to - from).normalized()) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);

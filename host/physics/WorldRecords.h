@@ -47,6 +47,7 @@ struct ColliderRecord {
     Transform* parent = nullptr;        // parent when the attachment was last resolved
     Vector3 scale{1, 1, 1};             // world scale the shape was built for
     int layer = 0;
+    uint32_t collideMask = 0;           // the layer's row of the matrix, read when the layer is set
     bool trigger = false;
     bool controller = false;
     std::vector<uint64_t> pairs;        // keys of open pairs

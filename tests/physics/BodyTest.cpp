@@ -1,5 +1,6 @@
 // Rigid bodies, kinematic moves, transform sync, colliders' bounds and the character controller.
 #include <cmath>
+#include <functional>
 
 #include "tests/physics/PhysicsFixture.h"
 
@@ -18,6 +19,74 @@ TEST_F(PhysicsTest, BodyFallsOntoBoxAndRests) {
     // One contact, opened once and never closed, heard on both sides.
     EXPECT_EQ(EventLog::Changes(), (std::vector<std::string>{"ground:contact-start:ball", "ball:contact-start:ground"}));
     EXPECT_GT(EventLog::Count("ball:contact-stay:ground"), 10);
+}
+
+TEST_F(PhysicsTest, ShapesRestWhereTheirGeometrySays) {
+    // Ground top at y = 0.5; each body's origin comes to rest where its shape touches it.
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> build;
+        float restY;
+    } cases[] = {
+        {"sphere", [](SceneObject& o) { o.AddComponent<SphereCollider>(); }, 1.0f},
+        {"scaled sphere",
+         [](SceneObject& o) {
+             o.transform().SetLocalScale({2, 2, 2});
+             o.AddComponent<SphereCollider>();
+         },
+         1.5f},
+        {"box off centre", [](SceneObject& o) { o.AddComponent<BoxCollider>()->SetCenter({0, 1, 0}); }, 0.0f},
+        {"upright capsule",
+         [](SceneObject& o) {
+             auto* c = o.AddComponent<CapsuleCollider>();
+             c->SetHeight(3);
+         },
+         2.0f},
+    };
+    Box("ground", {0, 0, 0}, {100, 1, 100});
+    float x = -20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* o = Object(c.name, {x += 5, 6, 0});
+        c.build(*o);
+        RigidBody* b = o->AddComponent<RigidBody>();
+        b->SetFreezeRotation(true);
+        Step(150);
+        EXPECT_NEAR(o->transform().position().y, c.restY, 0.03f);
+        o->SetActive(false);
+    }
+}
+
+TEST_F(PhysicsTest, ContinuousDetectionStopsFastBodiesAtThinWalls) {
+    for (CollisionDetection mode : {CollisionDetection::Discrete, CollisionDetection::Continuous}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Engine fresh;
+        Box("wall", {5, 0, 0}, {0.1f, 10, 10});
+        RigidBody* b = Ball("bullet", {0, 0, 0}, false);
+        b->GetComponent<SphereCollider>()->SetRadius(0.1f);
+        b->SetCollisionDetection(mode);
+        b->SetVelocity({400, 0, 0});  // 8 units per step
+        fresh.RunFrames(5, 0.02f);
+        if (mode == CollisionDetection::Continuous) {
+            EXPECT_LT(b->transform().position().x, 5.0f);
+        } else {
+            EXPECT_GT(b->transform().position().x, 10.0f);
+        }
+    }
+}
+
+TEST_F(PhysicsTest, SwitchingKinematicOnAndOff) {
+    Box("ground", {0, 0, 0}, {10, 1, 10});
+    RigidBody* b = Ball("ball", {0, 5, 0});
+    b->SetKinematic(true);
+    Step(20);
+    EXPECT_FLOAT_EQ(b->transform().position().y, 5.0f);
+    EXPECT_FALSE(b->IsSleeping());
+    // Back to dynamic: it starts at rest, falls and lands.
+    b->SetKinematic(false);
+    EXPECT_EQ(b->velocity(), Vector3{});
+    Step(100);
+    EXPECT_NEAR(b->transform().position().y, 1.0f, 0.03f);
 }
 
 TEST_F(PhysicsTest, ContactSeesTheOtherSideAndPointsAwayFromIt) {

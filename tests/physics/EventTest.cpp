@@ -137,6 +137,41 @@ TEST_F(PhysicsTest, ChildCollidersReportToTheirObjectAndTheBodysObject) {
     EXPECT_EQ(EventLog::Count("ground:contact-stay:left"), 0);
 }
 
+TEST_F(PhysicsTest, TriggersOnABodyFollowItAndReportToItsObject) {
+    // A head volume on a child of a moving body presses a static button.
+    Box("button", {0, 3, 0}, {1, 0.2f, 1}, true)->object().SetTag("DoorButton");
+    SceneObject* player = Object("player", {0, 0, 0}, true);
+    player->AddComponent<CapsuleCollider>();
+    RigidBody* body = player->AddComponent<RigidBody>();
+    body->SetUseGravity(false);
+    SceneObject* head = Object("head", {0, 1.2f, 0}, true);
+    head->transform().SetParent(&player->transform());
+    head->AddComponent<SphereCollider>()->SetTrigger(true);
+    body->SetVelocity({0, 2, 0});
+    Step(50);
+    auto changes = EventLog::Changes();
+    // The head's trigger meets the button before the body's capsule does.
+    ASSERT_GE(changes.size(), 3u);
+    EXPECT_EQ(changes[0], "button:enter:head");
+    EXPECT_EQ(changes[1], "head:enter:button");
+    EXPECT_EQ(changes[2], "player:enter:button");
+    EXPECT_EQ(EventLog::Count("player:contact-start:button"), 1);
+}
+
+TEST_F(PhysicsTest, AnUnloadingSceneHearsNothingButOthersHearTheEnds) {
+    Scene& level = engine.CreateScene("Level", -1, true);
+    BoxCollider* zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone->SetTrigger(true);
+    ASSERT_EQ(zone->object().scene(), &level);
+    RigidBody* player = Ball("player", {0, 0, 0}, false, true);
+    engine.MarkPersistent(player->object());
+    Step();
+    ASSERT_EQ(EventLog::Changes(), (std::vector<std::string>{"zone:enter:player", "player:enter:zone"}));
+    EventLog::Lines().clear();
+    engine.UnloadScene(level);
+    EXPECT_EQ(EventLog::Changes(), (std::vector<std::string>{"player:exit:zone"}));
+}
+
 TEST_F(PhysicsTest, ContactsNeedADynamicBody) {
     // Kinematic against static reports nothing; a dynamic body landing on a kinematic one does.
     Box("ground", {0, 0, 0}, {10, 1, 10}, true);

@@ -123,5 +123,30 @@ TEST_F(Physics2DTest, TriggersEnterStayAndExit) {
     EXPECT_EQ(EventLog::Changes(), (std::vector<std::string>{"zone:exit2d:sitter", "sitter:exit2d:zone"}));
 }
 
+TEST_F(Physics2DTest, KinematicMovesAndChildCollidersFollowTheirBody) {
+    RigidBody2D* k = Disc("lift", {0, 0});
+    k->SetBodyType(BodyType2D::Kinematic);
+    SceneObject* arm = Object("arm", {2, 0, 0});
+    arm->transform().SetParent(&k->transform());
+    arm->AddComponent<BoxCollider2D>()->SetSize({0.5f, 0.5f});
+    Step();
+    k->MovePosition({1, 1});
+    k->MoveRotation(90);
+    Step();
+    EXPECT_NEAR(k->transform().position().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(k->transform().position().y, 1.0f, 1e-4f);
+    EXPECT_NEAR(k->rotation(), 90.0f, 1e-2f);
+    // The arm turned with the body: from (2, 0) relative, now (0, 2) relative.
+    EXPECT_NEAR(arm->transform().position().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(arm->transform().position().y, 3.0f, 1e-3f);
+    Collider2D* found = Physics2D::OverlapPoint({1, 3});
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->object().name(), "arm");
+    EXPECT_EQ(found->attachedBody(), k);
+    // The move does not leave the body drifting.
+    Step(5);
+    EXPECT_NEAR(k->transform().position().x, 1.0f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace physicstest

@@ -415,7 +415,7 @@ private:
             const Object* const* o = std::get_if<Object*>(&v);
             if (!o || !*o) return nullptr;
             if constexpr (std::is_same_v<P, SceneObject>) {
-                return static_cast<Arg>(detail::AsSceneObject(*o));
+                return static_cast<Arg>(detail::AsSceneObject(const_cast<Object*>(*o)));
             } else {
                 return static_cast<Arg>(detail::AsComponentOf(const_cast<Object*>(*o), P::StaticType()));
             }

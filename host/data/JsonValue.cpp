@@ -33,6 +33,14 @@ std::string Expects(std::string_view what, const Json& j) {
     return "expects " + std::string(what) + ", got " + JsonKindName(j);
 }
 
+// "[i]" (built step by step: GCC 12 warns wrongly about Index(i) at -O3).
+std::string Index(size_t i) {
+    std::string out(1, '[');
+    out += std::to_string(i);
+    out += ']';
+    return out;
+}
+
 // Prefixes the location of a nested failure.
 bool Nested(JsonReadError& e, const std::string& step) {
     e.where = step + e.where;
@@ -163,7 +171,7 @@ bool ReadCurve(const Json& j, Curve& c, JsonReadError& e) {
         float v[4] = {0, 0, 0, 0};
         size_t n = k.is_array() ? k.size() : 0;
         if (n != 2 && n != 4) return Fail(e, "key " + std::to_string(i) + " " + Expects("[time, value] or [time, value, in, out]", k));
-        if (!ReadFloats(k, v, n, "a curve key", e)) return Nested(e, "[" + std::to_string(i) + "]");
+        if (!ReadFloats(k, v, n, "a curve key", e)) return Nested(e, Index(i));
         out.AddKey({v[0], v[1], v[2], v[3]});
     }
     c = std::move(out);
@@ -208,7 +216,7 @@ bool ReadEvent(const Json& j, SceneEvent* target, const JsonReadOptions& o, Json
     std::vector<SceneEventCall> calls;
     calls.reserve(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-        const std::string at = "[" + std::to_string(i) + "]";
+        const std::string at = Index(i);
         const Json& c = j[i];
         if (!c.is_object()) {
             Fail(e, Expects("a call object", c));
@@ -346,34 +354,6 @@ std::string ObjectPath(const SceneObject& o) {
         out += **it;
     }
     return out;
-}
-
-bool ParseJsonText(std::string_view text, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text.begin(), text.end());
-        return true;
-    } catch (const Json::parse_error& e) {
-        // Line and column of the byte where parsing stopped.
-        size_t byte = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < byte; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        // The library's message carries its own prefix; keep the part after the last "error: ".
-        size_t cut = what.rfind("error: ");
-        if (cut != std::string::npos) what = what.substr(cut + 7);
-        error = "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-        return false;
-    } catch (const std::exception& e) {
-        error = std::string("JSON error: ") + e.what();
-        return false;
-    }
 }
 
 std::string DumpJson(const OrderedJson& j, int indent) {
@@ -608,7 +588,7 @@ bool ReadJsonValue(const TypeDesc& type, const Json& j, void* p, const JsonReadO
             if (p) type.listResize(p, j.size());
             for (size_t i = 0; i < j.size(); ++i)
                 if (!ReadJsonValue(*type.element, j[i], p ? type.listAt(p, i) : nullptr, o, e))
-                    return Nested(e, "[" + std::to_string(i) + "]");
+                    return Nested(e, Index(i));
             return true;
         }
         case FieldKind::Record: {

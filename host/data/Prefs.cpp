@@ -98,8 +98,9 @@ bool Prefs::LoadText(std::string_view text, std::string* problem) {
         return false;
     };
     values_.clear();
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return fail("not valid JSON");
+    Json doc;
+    std::string syntax;
+    if (!ParseJsonText(text, doc, syntax)) return fail("not valid JSON: " + syntax);
     if (!doc.is_object()) return fail("not a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const Json& v = it.value();

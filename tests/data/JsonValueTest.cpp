@@ -324,3 +324,61 @@ TEST(DescribeTypes, ListsTypesFieldsDefaultsAndOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonText, ReadsWhatTheStandardAllowsAsTheLibraryDoes) {
+    const char* texts[] = {
+        R"({"a": [1, -2, 3.5, -0.0, 1e3, 1E-2, 0, 18446744073709551615, -9223372036854775808]})",
+        R"({"big": 18446744073709551616, "neg": -9223372036854775809, "tiny": 1e-320, "small": -4.9e-324})",
+        R"(["\"\\\/\b\f\n\r\t", "\u00e9\u4e2d\ud83d\ude00", "é中😀", ""])",
+        " \t\r\n {\"nested\": {\"x\": [[], {}, [null, true, false]]}} \n",
+        "\"just a string\"",
+        "42",
+    };
+    for (const char* t : texts) {
+        Json mine;
+        std::string error;
+        ASSERT_TRUE(ParseJsonText(t, mine, error)) << t << ": " << error;
+        EXPECT_EQ(mine, Json::parse(t)) << t;
+        EXPECT_EQ(mine.dump(), Json::parse(t).dump()) << t;  // the same number kinds too
+    }
+}
+
+TEST(JsonText, RefusesBadTextWithItsPlace) {
+    std::string deep(600, '[');
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "line 1, column 1: unexpected end of the text"},
+        {"{\"a\": 1,}", "line 1, column 9: expected a member name in quotes"},
+        {"[1, 2,]", "line 1, column 7: unexpected ']'"},
+        {"{\"a\" 1}", "line 1, column 6: expected ':' after a member name"},
+        {"{\"a\": 1 \"b\": 2}", "line 1, column 9: expected ',' or '}' in an object"},
+        {"[01]", "line 1, column 3: expected ',' or ']' in an array"},
+        {"[1.]", "line 1, column 4: invalid number: expected a digit after '.'"},
+        {"[-]", "line 1, column 3: invalid number"},
+        {"[1e+]", "line 1, column 5: invalid number: expected a digit in the exponent"},
+        {"{\"a\": 1, \"a\": 2}", "line 1, column 10: duplicate member \"a\""},
+        {"[\"tab\there\"]", "line 1, column 6: invalid string: control character U+0009 must be escaped"},
+        {"[\"\\x\"]", "line 1, column 4: invalid string: unknown escape"},
+        {"[\"\\ud800\"]", "invalid string: a high surrogate must be followed by a low one"},
+        {"[\"\\udc00\"]", "invalid string: a low surrogate without a high one"},
+        {"[\"\xc0\xaf\"]", "line 1, column 3: invalid string: not valid UTF-8"},
+        {"[\"\xed\xa0\x80\"]", "invalid string: not valid UTF-8"},
+        {"[\"open", "unexpected end of the text inside a string"},
+        {"[tru]", "line 1, column 2: unexpected 't'"},
+        {"NaN", "unexpected 'N'"},
+        {"[1e400]", "line 1, column 2: number out of range"},
+        {"{}\n{}", "line 2, column 1: unexpected text after the JSON value"},
+        {"[\n\n   \x01]", "line 3, column 4: unexpected byte 0x01"},
+        {deep, "values nested deeper than 512 levels"},
+    };
+    for (const auto& [text, message] : cases) {
+        Json out;
+        std::string error;
+        EXPECT_FALSE(ParseJsonText(text, out, error)) << text;
+        EXPECT_EQ(error.rfind("JSON syntax error at ", 0), 0u) << error;
+        EXPECT_NE(error.find(message), std::string::npos) << text << " -> " << error;
+    }
+}
+
+}  // namespace

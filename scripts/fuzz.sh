@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer target for a while:  scripts/fuzz.sh scene|prefs [seconds]   (default 600)
+# Builds it with clang in build/fuzz (coverage, AddressSanitizer, UndefinedBehaviorSanitizer),
+# grows its corpus in build/fuzz/corpus-<target> from the seeds in fuzz/corpus/<target>, and
+# leaves any crashing input in build/fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+target=${1:-}
+seconds=${2:-600}
+case "$target" in
+  scene) max_len=65536 ;;
+  prefs) max_len=16384 ;;
+  *) echo "usage: scripts/fuzz.sh scene|prefs [seconds]" >&2; exit 2 ;;
+esac
+
+build=build/fuzz
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAPERSTITCH_FUZZ=ON \
+    -DPAPERSTITCH_TESTS=OFF -DPAPERSTITCH_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+fi
+cmake --build "$build" --target "fuzz_$target" -j "${FUZZ_BUILD_JOBS:-4}"
+
+corpus="$build/corpus-$target"
+mkdir -p "$corpus" "$build/artifacts"
+cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
+dict=()
+if [ -f "fuzz/$target.dict" ]; then dict=(-dict="fuzz/$target.dict"); fi
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+exec "$build/fuzz/fuzz_$target" "$corpus" "${dict[@]}" -max_total_time="$seconds" -max_len="$max_len" \
+  -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1

@@ -66,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CameraCapture,
                          ::testing::Values(CaptureCase{4, true, 1920, 1080}, CaptureCase{4, false, 7680, 4320},
                                            CaptureCase{1, true, 1920, 1080}),
                          [](const auto& info) {
-                             return "x" + std::to_string(info.param.superSize) +
-                                    (info.param.downscale ? "Downscaled" : "Full");
+                             std::string name = std::to_string(info.param.superSize);
+                             name.insert(0, 1, 'x');
+                             name.append(info.param.downscale ? "Downscaled" : "Full");
+                             return name;
                          });
 
 TEST(Capture, WholeScreenAtAFactorScalesTheLayoutToo) {

@@ -1,0 +1,86 @@
+#include "game/mechanisms/MoveAndScale.h"
+
+#include <algorithm>
+
+#include "host/core/Engine.h"
+#include "host/core/SceneObject.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(MoveAndScale, 0) {
+    t.Field("deltaLocalPos", &MoveAndScale::deltaLocalPos);
+    t.Field("deltaLocalScale", &MoveAndScale::deltaLocalScale);
+    t.Field("affectX", &MoveAndScale::affectX);
+    t.Field("affectY", &MoveAndScale::affectY);
+    t.Field("affectZ", &MoveAndScale::affectZ);
+    t.Field("duration", &MoveAndScale::duration);
+    t.Field("relativeToInitial", &MoveAndScale::relativeToInitial);
+    t.Field("resetBeforeEachRun", &MoveAndScale::resetBeforeEachRun);
+    t.Field("stayAtEnd", &MoveAndScale::stayAtEnd);
+    t.Field("_cached", &MoveAndScale::_cached);
+    t.Field("_initPos", &MoveAndScale::_initPos);
+    t.Field("_initScale", &MoveAndScale::_initScale);
+    t.Operation("TestRun", &MoveAndScale::TestRun);
+    t.Operation("ResetState", &MoveAndScale::ResetState);
+}
+
+void MoveAndScale::EnsureCached() {
+    if (_cached) return;
+    _initPos = transform().localPosition();
+    _initScale = transform().localScale();
+    _cached = true;
+}
+
+void MoveAndScale::ResetState() {
+    EnsureCached();
+    transform().SetLocalPosition(_initPos);
+    transform().SetLocalScale(_initScale);
+}
+
+Routine MoveAndScale::Run() { return CoRun(this); }
+
+void MoveAndScale::TestRun() { StartRoutine(Run()); }
+
+namespace {
+// base + delta on the affected axes; an axis that is not affected keeps its start value.
+Vector3 EndOf(Vector3 base, Vector3 delta, Vector3 start, const MoveAndScale& m) {
+    return {m.affectX ? base.x + delta.x : start.x, m.affectY ? base.y + delta.y : start.y,
+            m.affectZ ? base.z + delta.z : start.z};
+}
+}  // namespace
+
+Routine MoveAndScale::CoRun(Ref<MoveAndScale> self) {
+    MoveAndScale* m = self.Get();
+    if (!m) co_return;
+    m->EnsureCached();
+    if (m->resetBeforeEachRun) m->ResetState();
+    Transform& tr = m->transform();
+    const Vector3 startPos = tr.localPosition();
+    const Vector3 startScale = tr.localScale();
+    const Vector3 basePos = m->relativeToInitial ? m->_initPos : startPos;
+    const Vector3 baseScale = m->relativeToInitial ? m->_initScale : startScale;
+    const Vector3 endPos = EndOf(basePos, m->deltaLocalPos, startPos, *m);
+    const Vector3 endScale = EndOf(baseScale, m->deltaLocalScale, startScale, *m);
+    const float d = std::max(m->duration, 0.0001f);
+    float t = 0.0f;
+    while (t < d) {
+        t += Time::FrameTime();
+        const float u = Clamp01(t / d);
+        const float k = 3.0f * u * u - 2.0f * u * u * u;
+        m->transform().SetLocalPosition(Vector3::LerpUnclamped(startPos, endPos, k));
+        m->transform().SetLocalScale(Vector3::LerpUnclamped(startScale, endScale, k));
+        co_await NextFrame();
+        if (!(m = self.Get())) co_return;
+    }
+    if (m->stayAtEnd) {
+        m->transform().SetLocalPosition(endPos);
+        m->transform().SetLocalScale(endScale);
+    } else {
+        m->transform().SetLocalPosition(m->_initPos);
+        m->transform().SetLocalScale(m->_initScale);
+    }
+}
+
+}  // namespace game

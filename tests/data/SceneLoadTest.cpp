@@ -520,6 +520,12 @@ TEST_F(RealContent, TheDocumentedExampleLoads) {
     engine.EndStaging();
     EXPECT_EQ(roots.size(), parsed->rootCount());
     EXPECT_TRUE(Log::Captured().empty()) << Log::Captured().front().text;
+    // The button's event reaches the door.
+    SceneObject* door = engine.FindByName("Hidden Door", true);
+    ASSERT_NE(door, nullptr);
+    EXPECT_FALSE(door->activeSelf());
+    engine.FindByName("Open Button")->SendMessage("Click");
+    EXPECT_TRUE(door->activeSelf());
 }
 
 }  // namespace

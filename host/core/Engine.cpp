@@ -192,7 +192,7 @@ void Engine::CompleteSceneLoad() {
 }
 
 void Engine::UnloadScene(Scene& scene) {
-    for (Subsystem* s : subsystems_) s->SceneUnloading(scene);
+    ForEachSubsystem([&](Subsystem& s) { s.SceneUnloading(scene); });
     std::vector<SceneObject*> all;
     for (SceneObject* r : std::vector<SceneObject*>(scene.roots_)) CollectSubtree(*r, all);
     FinishDestroy(all);
@@ -687,7 +687,7 @@ void Engine::ApplyPhysicsSteps() {
         ++time_.physicsStepCount;
         time_.inPhysicsStep = true;
         Dispatch(kPhysics, &Component::OnPhysicsStep);
-        for (Subsystem* s : subsystems_) s->StepPhysics(static_cast<float>(step));
+        ForEachSubsystem([&](Subsystem& s) { s.StepPhysics(static_cast<float>(step)); });
         scheduler_->RunPhysicsStepWaits();
         time_.inPhysicsStep = false;
     }
@@ -702,18 +702,18 @@ void Engine::Tick(float realFrameTime) {
     time_.time += time_.frameTime;
 
     if (pendingLoad_) CompleteSceneLoad();                          // 1
-    for (Subsystem* s : subsystems_) s->SampleInput();              // 2
+    ForEachSubsystem([](Subsystem& s) { s.SampleInput(); });      // 2
     RunStarts();  // components get their first call before their first physics step
     ApplyPhysicsSteps();                                            // 3
     RunStarts();                                                    // 4
     Dispatch(kFrame, &Component::OnFrame);
     scheduler_->RunFrameWaits();                                    // 5
     Dispatch(kLateFrame, &Component::OnLateFrame);                  // 6
-    for (Subsystem* s : subsystems_) s->AfterLateFrame();
-    for (Subsystem* s : subsystems_) s->Draw();                     // 7
+    ForEachSubsystem([](Subsystem& s) { s.AfterLateFrame(); });
+    ForEachSubsystem([](Subsystem& s) { s.Draw(); });             // 7
     scheduler_->RunEndOfFrameWaits();                               // 8
     ProcessDestroyQueue();                                          // 9
-    for (Subsystem* s : subsystems_) s->EndFrame();
+    ForEachSubsystem([](Subsystem& s) { s.EndFrame(); });
 }
 
 void Engine::RunFrames(int frames, float frameTime) {

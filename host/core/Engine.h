@@ -270,6 +270,12 @@ private:
     void ProcessDestroyQueue();
     void CompleteSceneLoad();
     void ApplyPhysicsSteps();
+    // Calls fn for every subsystem; services made during the call (on first use) are appended
+    // and called too, so the list may grow while it runs.
+    template <typename Fn>
+    void ForEachSubsystem(Fn&& fn) {
+        for (size_t i = 0; i < subsystems_.size(); ++i) fn(*subsystems_[i]);
+    }
     static void IndexAdd(ObjectIndex& index, const std::string& key, SceneObject* o);
     static void IndexRemove(ObjectIndex& index, const std::string& key, SceneObject* o);
     static bool IsLive(const SceneObject* o);

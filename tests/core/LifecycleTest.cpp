@@ -234,6 +234,31 @@ struct CountingService : host::Subsystem {
     int draws = 0;
 };
 
+struct LateService : host::Subsystem {
+    explicit LateService(host::Engine&) {}
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
+// Makes a service from inside the frame, as a component's first use of a host service does.
+struct MakesAServiceWhileDrawing : host::Subsystem {
+    explicit MakesAServiceWhileDrawing(host::Engine& e) : engine(e) {}
+    void Draw() override { engine.Service<LateService>(); }
+    host::Engine& engine;
+};
+
+TEST(Services, AServiceMadeDuringTheFrameJoinsSafely) {
+    std::vector<std::unique_ptr<CountingService>> others;  // outlive the engine
+    host::Engine engine;
+    for (int i = 0; i < 8; ++i) {  // fill the subsystem list's capacity
+        others.push_back(std::make_unique<CountingService>(engine));
+        engine.AddSubsystem(others.back().get());
+    }
+    engine.Service<MakesAServiceWhileDrawing>();
+    engine.RunFrames(2);
+    EXPECT_EQ(engine.Service<LateService>().draws, 2);  // joined in its first frame
+}
+
 TEST(Services, MadeOnceOnFirstUseAndJoinTheFrame) {
     host::Engine engine;
     EXPECT_EQ(engine.FindService<CountingService>(), nullptr);

@@ -1,0 +1,278 @@
+#include "tests/game/PlayerFixture.h"
+
+#include "host/audio/AudioSource.h"
+#include "host/physics/Physics.h"
+#include "host/render/SpriteRenderer.h"
+
+using namespace host;
+using game::PlayerState;
+using gametest::PlayerFixture;
+
+namespace {
+
+class PlayerControllerTest : public PlayerFixture {};
+
+TEST_F(PlayerControllerTest, StandsOnTheGroundAndWalksWithTheJoystick) {
+    Settle();
+    EXPECT_TRUE(player->isGrounded);
+    EXPECT_TRUE(player->hasStarted);
+    Input::Get().SetJoystick(1.0f);
+    Frames(10);
+    EXPECT_NEAR(body->velocity().x, 3.0f, 1e-4f);
+    EXPECT_GT(playerObject->transform().localScale().x, 0.0f);
+    Input::Get().SetJoystick(-0.5f);
+    Frames(10);
+    EXPECT_NEAR(body->velocity().x, -1.5f, 1e-4f);
+    EXPECT_LT(playerObject->transform().localScale().x, 0.0f);  // facing follows the input
+    player->LockMovement(true);
+    Frames(3);
+    EXPECT_EQ(player->moveInput, 0.0f);
+    EXPECT_NEAR(body->velocity().x, 0.0f, 1e-5f);
+    EXPECT_LT(playerObject->transform().localScale().x, 0.0f);  // a locked player keeps its facing
+}
+
+TEST_F(PlayerControllerTest, JumpRules) {
+    Settle();
+    struct Case {
+        const char* name;
+        bool lockAfterPress;
+        bool airborne;
+        bool jumps;
+    } cases[] = {
+        {"grounded", false, false, true},
+        {"locked after the press", true, false, false},
+        {"pressed in the air", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->LockJump(false);
+        for (int f = 0; f < 120 && !(player->isGrounded && std::fabs(body->velocity().y) < 0.05f); ++f) Frames(1);
+        if (c.airborne) {
+            body->SetVelocity({0, 3, 0});
+            Frames(8);
+            ASSERT_FALSE(player->isGrounded);
+        }
+        player->Jump();
+        EXPECT_EQ(player->isJumpPressed, !c.airborne);
+        if (c.lockAfterPress) player->LockJump(true);
+        float before = body->velocity().y;
+        Frames(2);
+        if (c.jumps) {
+            EXPECT_GT(body->velocity().y, 3.5f);
+        } else {
+            EXPECT_LT(body->velocity().y, std::max(before, 0.5f));
+        }
+        EXPECT_FALSE(player->isJumpPressed);  // a press is never remembered
+    }
+}
+
+TEST_F(PlayerControllerTest, AbilitiesWaitForTheStartDelay) {
+    Frames(1);  // before its first frame the player resets itself to the normal state
+    player->SetPlayerState(PlayerState::Spring);
+    Tap(ScreenNearPlayer({200, 0}));  // within the first 0.1 s
+    EXPECT_FALSE(player->springInWorld);
+    Settle();
+    Tap(ScreenNearPlayer({200, 0}));
+    ASSERT_TRUE(player->springInWorld);
+    Vector3 p = playerObject->transform().position();
+    Vector3 s = player->springInWorld->transform().position();
+    EXPECT_NEAR(s.x, p.x + 1.0f, 0.05f);  // one unit ahead when facing right
+}
+
+TEST_F(PlayerControllerTest, SpringPlacementFollowsTheFacingAndNotOnASpring) {
+    Settle();
+    Vector3 scale = playerObject->transform().localScale();
+    playerObject->transform().SetLocalScale({-std::fabs(scale.x), scale.y, scale.z});
+    player->SetPlayerState(PlayerState::Spring);
+    Vector3 p = playerObject->transform().position();
+    Input::Get().TouchBegin(1, ScreenNearPlayer({-200, 0}));
+    Frames(1);
+    ASSERT_TRUE(player->springInWorld);
+    Vector3 s = player->springInWorld->transform().position();
+    EXPECT_NEAR(s.x, p.x - 0.8f, 1e-3f);  // 0.8 behind on the left
+    EXPECT_NEAR(s.y, p.y - 0.83f, 1e-3f);
+    Input::Get().TouchEnd(1, ScreenNearPlayer({-200, 0}));
+    Frames(1);
+    for (SpriteRenderer* sr : player->springInWorld->GetComponentsInChildren<SpriteRenderer>(true))
+        EXPECT_TRUE(sr->flipX);
+
+    // Standing on a spring-tagged collider: a tap places nothing and the indicator hides.
+    SceneObject* pad = MakeBox("Pad", player->groundCheckTransform->position(), {0.3f, 0.05f, 0.3f}, "Default",
+                               "Spring", true);
+    Ref<SceneObject> placed = player->springInWorld;
+    Frames(1);
+    Tap(ScreenNearPlayer({-200, 0}));
+    EXPECT_EQ(player->springInWorld.Get(), placed.Get());
+    EXPECT_FALSE(player->springIndicator->object().activeSelf());
+    Destroy(pad);
+}
+
+TEST_F(PlayerControllerTest, AimThrowCooldownAndTheSixtyDegreeLimit) {
+    Settle();
+    player->SetPlayerState(PlayerState::PaperAirplane);
+    Input& in = Input::Get();
+
+    // Straight up is 90 degrees from the facing: the line collapses and a release throws nothing.
+    Vector2 up = ScreenNearPlayer({0, 300});
+    in.TouchBegin(1, up);
+    Frames(1);
+    EXPECT_TRUE(player->lr->enabled());
+    EXPECT_EQ(player->lr->GetPosition(0), player->lr->GetPosition(1));
+    in.TouchEnd(1, up);
+    Frames(1);
+    EXPECT_FALSE(player->currentAirplane);
+
+    // Ahead and a little up: a throw.
+    Tap(ScreenNearPlayer({300, 100}));
+    ASSERT_TRUE(player->currentAirplane);
+    EXPECT_TRUE(player->isThrowing);
+    Ref<SceneObject> first = player->currentAirplane;
+    RigidBody* planeBody = first->GetComponent<RigidBody>();
+    ASSERT_NE(planeBody, nullptr);
+    EXPECT_GT(planeBody->velocity().x, 0.0f);
+
+    // Within the cooldown a second release only hides the line.
+    Tap(ScreenNearPlayer({300, 100}));
+    EXPECT_EQ(player->currentAirplane.Get(), first.Get());
+    EXPECT_FALSE(player->lr->enabled());
+
+    Frames(30);  // the throw lasts 0.5 s
+    EXPECT_FALSE(player->isThrowing);
+    Tap(ScreenNearPlayer({300, 100}));
+    EXPECT_NE(player->currentAirplane.Get(), first.Get());
+    Frames(1);
+    EXPECT_FALSE(first);  // a new throw destroys the previous airplane
+    Ref<SceneObject> second = player->currentAirplane;
+    Frames(95);
+    EXPECT_FALSE(second);  // an airplane lives 1.5 s
+}
+
+TEST_F(PlayerControllerTest, AimingBehindTurnsTheIdlePlayer) {
+    Settle();
+    player->SetPlayerState(PlayerState::PaperAirplane);
+    Input::Get().TouchBegin(1, ScreenNearPlayer({-300, 50}));
+    Frames(1);
+    EXPECT_LT(playerObject->transform().localScale().x, 0.0f);
+    EXPECT_NE(player->lr->GetPosition(0), player->lr->GetPosition(1));  // within 60 of the new facing
+}
+
+TEST_F(PlayerControllerTest, LandingOnASpringBouncesTwice) {
+    Settle();
+    MakeBox("Bouncer", {3, 0.2f, 0}, {1, 0.4f, 1}, "Ground", "Spring");
+    playerObject->transform().SetPosition({3, 2.0f, 0});
+    body->SetPosition({3, 2.0f, 0});
+    body->SetVelocity({0, 0, 0});
+    int bounceFrame = -1;
+    float peakAfterDelay = 0.0f;
+    for (int f = 0; f < 90; ++f) {
+        Frames(1);
+        float vy = body->velocity().y;
+        if (bounceFrame < 0 && vy > 5.5f) bounceFrame = f;
+        if (bounceFrame >= 0 && f >= bounceFrame + 5 && f <= bounceFrame + 9) peakAfterDelay = std::max(peakAfterDelay, vy);
+    }
+    ASSERT_GE(bounceFrame, 0) << "no bounce";
+    EXPECT_GT(peakAfterDelay, 5.5f);  // set to jumpForce x springMultiplier again 0.1 s later
+}
+
+TEST_F(PlayerControllerTest, ASpringInWaterFadesAndGoes) {
+    Settle();
+    // On the water layer but untagged: the player's water test finds it and fades the spring.
+    MakeBox("Pond", {1.0f, -0.2f, 0}, {1.2f, 1.6f, 1.0f}, "Water", "", true);
+    player->SetPlayerState(PlayerState::Spring);
+    Tap(ScreenNearPlayer({200, 0}));
+    Ref<SceneObject> spring = player->springInWorld;
+    ASSERT_TRUE(spring);
+    Frames(2);
+    EXPECT_TRUE(player->springFading);
+    EXPECT_FALSE(spring->GetComponent<Collider>()->enabled());
+    Frames(40);  // 0.6 s
+    EXPECT_FALSE(spring);
+    EXPECT_FALSE(player->springInWorld);
+    EXPECT_FALSE(player->springFading);
+}
+
+TEST_F(PlayerControllerTest, AWaterTaggedVolumeRemovesASpringAtOnce) {
+    Settle();
+    player->waterLayer = LayerMask();
+    player->waterTag = "";  // the player's own water test is off
+    MakeBox("Pond", {1.0f, -0.2f, 0}, {1.2f, 1.6f, 1.0f}, "Water", "Water", true);
+    player->SetPlayerState(PlayerState::Spring);
+    Input::Get().TouchBegin(1, ScreenNearPlayer({200, 0}));
+    Frames(1);
+    Ref<SceneObject> spring = player->springInWorld;
+    ASSERT_TRUE(spring);
+    Frames(2);
+    EXPECT_FALSE(spring);
+    EXPECT_FALSE(player->springFading);
+}
+
+TEST_F(PlayerControllerTest, MoveLoopLayersFollowTheGain) {
+    struct Case {
+        float gain;
+        float maxGain;
+        std::vector<float> targets;
+    } cases[] = {
+        {2.5f, 6.0f, {1, 1, 0.5f}},
+        {0.4f, 6.0f, {0.4f}},
+        {0.0f, 6.0f, {0.0f}},
+        {9.0f, 6.0f, {1, 1, 1, 1, 1, 1}},
+    };
+    Settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain);
+        player->moveLoopGain = c.gain;
+        player->sfxMaxGain = c.maxGain;
+        Input::Get().SetJoystick(1.0f);
+        Frames(40);
+        size_t playing = 0;
+        for (size_t i = 0; i < player->moveLoopSources.size(); ++i) {
+            AudioSource* s = player->moveLoopSources[i].Get();
+            float want = i < c.targets.size() ? c.targets[i] : 0.0f;
+            EXPECT_NEAR(s->volume(), want, 1e-4f) << "layer " << i;
+            playing += s->isPlaying() ? 1 : 0;
+        }
+        EXPECT_EQ(playing, std::max<size_t>(c.gain > 0 ? c.targets.size() : 0, 0));
+        Input::Get().SetJoystick(0.0f);
+        Frames(20);
+        for (const auto& s : player->moveLoopSources) EXPECT_FALSE(s->isPlaying());
+    }
+}
+
+TEST_F(PlayerControllerTest, StackedOneShotsSplitTheGain) {
+    Settle();
+    auto clip = Assets::Load<AudioClip>("sounds/click.wav");
+    ASSERT_NE(clip, nullptr);
+    struct Case {
+        float gain, maxGain;
+        int plays;
+    } cases[] = {{2.5f, 6, 3}, {10, 6, 6}, {1, 0.5f, 1}, {0, 6, 0}};
+    for (const Case& c : cases) {
+        player->aud->Stop();
+        player->sfxMaxGain = c.maxGain;
+        player->PlaySfxStacked(clip, c.gain);
+        EXPECT_EQ(player->aud->oneShotsPlaying(), c.plays) << "gain " << c.gain;
+    }
+}
+
+TEST_F(PlayerControllerTest, StateChangesPlayOnceAndSendTheBladeAway) {
+    Settle();
+    SceneObject* blade = Instantiate(Assets::Load<Template>("templates/ScissorBlade.json"));
+    player->scissorBlade = blade;
+    player->SetPlayerState(PlayerState::Scissor);
+    EXPECT_TRUE(blade->activeSelf());
+    int oneShots = player->aud->oneShotsPlaying();
+    EXPECT_EQ(oneShots, 1);
+    player->SetPlayerState(PlayerState::Scissor);  // the same state: nothing happens
+    EXPECT_EQ(player->aud->oneShotsPlaying(), 1);
+    player->SetPlayerState(PlayerState::Thread);
+    EXPECT_FALSE(blade->activeSelf());
+    // Messages by name reach the player without a required receiver.
+    EXPECT_EQ(playerObject->SendMessage("SetPlayerState", Value(static_cast<int>(PlayerState::Normal))), 1);
+    EXPECT_EQ(player->GetPlayerState(), PlayerState::Normal);
+    playerObject->SendMessage("LockMovement", Value(true));
+    playerObject->SendMessage("LockJump", Value(true));
+    EXPECT_TRUE(player->movementLocked);
+    EXPECT_TRUE(player->jumpLocked);
+}
+
+}  // namespace

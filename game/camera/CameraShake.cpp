@@ -1,0 +1,75 @@
+#include "game/camera/CameraShake.h"
+
+#include "game/camera/CameraFollow.h"
+#include "host/core/Engine.h"
+#include "host/core/Random.h"
+
+namespace game {
+
+using namespace host;
+
+namespace {
+Ref<CameraShake> g_instance;
+}  // namespace
+
+HOST_REGISTER_COMPONENT(CameraShake, 0) {
+    t.Field("shakeMagnitude", &CameraShake::shakeMagnitude);
+    t.Field("uiPixelMultiplier", &CameraShake::uiPixelMultiplier);
+    t.Field("shouldShaking", &CameraShake::shouldShaking);
+    t.Field("UiOffset", &CameraShake::uiOffset_);
+    t.Operation("StartCameraShake", &CameraShake::StartCameraShake);
+    t.Operation("StopCameraShake", &CameraShake::StopCameraShake);
+}
+
+CameraShake* CameraShake::instance() { return g_instance.Get(); }
+
+void CameraShake::OnCreate() {
+    CameraShake* other = g_instance.Get();
+    if (other && other != this && !other->object().destroyPending()) {
+        // One shaker per game: a duplicate takes its camera away with it.
+        host::Destroy(&object());
+        return;
+    }
+    g_instance = this;
+}
+
+void CameraShake::OnDestroy() {
+    if (g_instance.Get() == this) g_instance = nullptr;
+}
+
+void CameraShake::OnBeforeFirstFrame() { shouldShaking = false; }
+
+void CameraShake::StartCameraShake() {
+    StopRoutine(co);
+    shouldShaking = true;
+    co = StartRoutine(Shake());
+}
+
+void CameraShake::StopCameraShake() {
+    shouldShaking = false;
+    StopRoutine(co);
+    co = {};
+    ZeroOffsets();
+}
+
+void CameraShake::ZeroOffsets() {
+    if (CameraFollow* follow = GetComponent<CameraFollow>()) follow->shakeOffset = Vector3::Zero();
+    uiOffset_ = Vector2::Zero();
+}
+
+Routine CameraShake::Shake() {
+    for (;;) {
+        if (!shouldShaking) {
+            ZeroOffsets();
+            co_return;
+        }
+        float rx = Random::Signed();
+        float ry = Random::Signed();
+        if (CameraFollow* follow = GetComponent<CameraFollow>())
+            follow->shakeOffset = {rx * shakeMagnitude, ry * shakeMagnitude, 0.0f};
+        uiOffset_ = {rx * shakeMagnitude * uiPixelMultiplier, ry * shakeMagnitude * uiPixelMultiplier};
+        co_await NextFrame();
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "game/camera/CameraFollow.h"
+#include "game/camera/CameraShake.h"
+#include "game/camera/UIShakeFollower.h"
+#include "game/player/PlayerController.h"
+#include "host/core/Engine.h"
+#include "host/core/Random.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/UiRect.h"
+
+using namespace host;
+
+namespace {
+
+class CameraFollowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Random::Seed(7);
+        engine.BeginStaging();
+        player = SceneObject::Create("Player");
+        player->transform().SetPosition({3, 2, 5});
+        player->AddComponent<game::PlayerController>();
+        camera = SceneObject::Create("Camera");
+        follow = camera->AddComponent<game::CameraFollow>();
+        follow->cameraOffset = {1, 0.5f, -10};
+        shake = camera->AddComponent<game::CameraShake>();
+        SceneObject* canvas = SceneObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        hud = SceneObject::Create("Hud");
+        hud->transform().SetParent(&canvas->transform());
+        hud->AddComponent<UiRect>()->anchoredPosition = {100, 50};
+        hudFollower = hud->AddComponent<game::UIShakeFollower>();
+        engine.EndStaging();
+    }
+    Engine engine;
+    SceneObject* player = nullptr;
+    SceneObject* camera = nullptr;
+    SceneObject* hud = nullptr;
+    game::CameraFollow* follow = nullptr;
+    game::CameraShake* shake = nullptr;
+    game::UIShakeFollower* hudFollower = nullptr;
+};
+
+TEST_F(CameraFollowTest, FollowsInXAndYAtAFixedDepthAndShakesWithinTheMagnitude) {
+    engine.RunFrames(2);
+    Vector3 rest = camera->transform().position();
+    EXPECT_EQ(rest, (Vector3{4, 2.5f, -10}));  // the player's depth does not enter
+
+    shake->StartCameraShake();
+    float maxWorld = 0, maxUi = 0;
+    for (int i = 0; i < 120; ++i) {
+        engine.Tick(1.0f / 60);
+        Vector3 d = camera->transform().position() - rest;
+        maxWorld = std::max({maxWorld, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+        Vector2 ui = hud->GetComponent<UiRect>()->anchoredPosition - Vector2{100, 50};
+        maxUi = std::max({maxUi, std::fabs(ui.x), std::fabs(ui.y)});
+    }
+    EXPECT_GT(maxWorld, 0.05f);
+    EXPECT_LE(maxWorld, 0.1f + 1e-5f);
+    EXPECT_GT(maxUi, 1.5f);
+    EXPECT_LE(maxUi, 3.0f + 1e-4f);
+
+    // The stop volume clears the flag; the routine zeroes the offsets at its next step.
+    shake->shouldShaking = false;
+    engine.RunFrames(2);
+    EXPECT_EQ(camera->transform().position(), rest);
+    EXPECT_EQ(hud->GetComponent<UiRect>()->anchoredPosition, (Vector2{100, 50}));
+}
+
+TEST_F(CameraFollowTest, ASecondShakerTakesItsCameraAway) {
+    SceneObject* other = SceneObject::Create("Camera 2");
+    other->AddComponent<game::CameraShake>();
+    Ref<SceneObject> ref(other);
+    engine.Tick(1.0f / 60);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(game::CameraShake::instance(), shake);
+}
+
+TEST_F(CameraFollowTest, AnElementEnabledDuringAShakeRestsWhereItWas) {
+    engine.RunFrames(1);
+    shake->StartCameraShake();
+    engine.RunFrames(3);
+    Vector2 shaken = hud->GetComponent<UiRect>()->anchoredPosition;
+    ASSERT_NE(shaken, (Vector2{100, 50}));
+    hudFollower->SetEnabled(false);
+    hudFollower->SetEnabled(true);
+    EXPECT_EQ(hudFollower->basePos, shaken);
+    shake->StopCameraShake();
+    engine.RunFrames(1);
+    EXPECT_EQ(hud->GetComponent<UiRect>()->anchoredPosition, shaken);
+}
+
+}  // namespace

@@ -529,3 +529,38 @@ TEST_F(RealContent, TheDocumentedExampleLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProjectSettings, BadSettingsAreRefusedWholeAndChangeNothing) {
+    datatest::TempContent content;
+    std::string error;
+    ASSERT_TRUE(Project::LoadText(kProject, "project.json", error)) << error;
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"tags": ["A"], "colour": 1})", "unknown member \"colour\" (tags, layers, collisionMatrix, buildList)"},
+        {R"({"tags": ["A", 3]})", "\"tags\" holds a value that is not a name"},
+        {R"({"layers": {"32": "Sky"}})", "layer index \"32\" is not a number 0..31"},
+        {R"({"layers": {"07": "Sky"}})", "layer index \"07\" is not a number 0..31"},
+        {R"({"layers": {"0": "Floor"}})", "layer 0 is \"Default\""},
+        {R"({"layers": {"1": "Sky", "2": "Sky"}})", "layer name \"Sky\" is used twice"},
+        {R"({"layers": {"1": "Sky"}, "collisionMatrix": {"ignore": [["Sky", "Sea"]]}})",
+         "\"ignore\" names a layer that \"layers\" does not: [\"Sky\",\"Sea\"]"},
+        {R"({"buildList": ["../secret"]})", "\"buildList\" holds \"../secret\", which is not a plain scene name"},
+        {R"({"buildList": ["A", "A"]})", "scene \"A\" is twice in \"buildList\""},
+        {"{", "JSON syntax error at line 1, column 2"},
+    };
+    for (auto [text, message] : cases) {
+        EXPECT_FALSE(Project::LoadText(text, "project.json", error)) << text;
+        EXPECT_EQ(error.rfind(std::string("project.json: ") + message, 0), 0u) << error;
+        // The earlier settings stand.
+        EXPECT_EQ(Layers::Name(5), "Player");
+        EXPECT_TRUE(Tags::Known("Spring"));
+        EXPECT_EQ(Project::BuildList(), (std::vector<std::string>{"Alpha", "Beta"}));
+    }
+    Log::ClearCapture();
+    EXPECT_FALSE(Project::Load());  // the temporary content folder has no project.json
+    EXPECT_EQ(Log::Captured().size(), 1u);
+    EXPECT_TRUE(Log::Contains("[Project] Cannot read", LogLevel::Error));
+}
+
+}  // namespace

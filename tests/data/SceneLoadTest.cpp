@@ -488,14 +488,13 @@ protected:
     Engine engine;
 };
 
-TEST_F(RealContent, TheBuildListResolves) {
-    auto op = engine.Service<SceneLoader>().Load(0);
-    engine.Tick(1.0f / 60);
-    ASSERT_TRUE(op->done);
-    ASSERT_FALSE(op->failed) << (Log::Captured().empty() ? "" : Log::Captured().back().text);
-    EXPECT_EQ(op->scene->name(), "Level1");
-    ASSERT_NE(Camera::Main(), nullptr);
-    EXPECT_TRUE(Camera::Main()->main);
+TEST_F(RealContent, TheProjectSettingsLoadAndTheBuildListResolves) {
+    // Loading the scenes themselves needs the game's component types: the scenario tests do it.
+    ASSERT_TRUE(Project::Load());
+    ASSERT_FALSE(Project::BuildList().empty());
+    EXPECT_EQ(Project::BuildList().front(), "Level1");
+    for (const std::string& name : Project::BuildList())
+        EXPECT_FALSE(ReadText("content/" + Project::ScenePath(name)).empty()) << name;
     EXPECT_EQ(Layers::FromName("Pinhole"), 3);
     for (const char* tag : {"Player", "Spring", "FloatingWood", "Water", "Wind", "DoorButton", "PaperAirplane", "MovingPlatform"})
         EXPECT_TRUE(Tags::Known(tag)) << tag;

@@ -1,0 +1,365 @@
+#include "game/threads/Pinhole.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/player/PlayerController.h"
+#include "game/story/FadeIn.h"
+#include "game/threads/PinholeWithUI.h"
+#include "game/threads/PulseLight.h"
+#include "host/anim/Animator.h"
+#include "host/core/Engine.h"
+#include "host/core/Layers.h"
+#include "host/input/Input.h"
+#include "host/physics/Collider.h"
+#include "host/physics/Collider2D.h"
+#include "host/physics/Physics.h"
+#include "host/physics/Physics2D.h"
+#include "host/physics/RigidBody.h"
+#include "host/physics/RigidBody2D.h"
+#include "host/render/Camera.h"
+#include "host/render/ParticleSystem.h"
+#include "host/render/Renderer.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/EventSystem.h"
+
+namespace game {
+
+using namespace host;
+
+namespace {
+Ref<Pinhole> g_routerHost;
+
+// Length of the click rays of the router host.
+constexpr float kClickRayLength = 1000.0f;
+constexpr float kLineFadeSeconds = 0.6f;
+constexpr int kLineSortingOrder = 6;
+
+PlayerController* FindPlayer() {
+    if (PlayerController* p = FindFirst<PlayerController>()) return p;
+    if (SceneObject* tagged = FindWithTag("Player")) return tagged->GetComponent<PlayerController>();
+    return nullptr;
+}
+
+Pinhole* PinholeOn(SceneObject* obj) { return obj ? obj->GetComponentInParent<Pinhole>(true) : nullptr; }
+}  // namespace
+
+HOST_REGISTER_COMPONENT(Pinhole, 0) {
+    t.Field("pair", &Pinhole::pair);
+    t.Field("thread", &Pinhole::thread);
+    t.Field("lightObject", &Pinhole::lightObject);
+    t.Field("shouldDrawLine", &Pinhole::shouldDrawLine);
+    t.Field("lineMaterial", &Pinhole::lineMaterial);
+    t.Field("threadWidth", &Pinhole::threadWidth);
+    t.Field("pinholdeCenter", &Pinhole::pinholdeCenter);
+    t.Field("playerIcon", &Pinhole::playerIcon);
+    t.Field("invisibleWall", &Pinhole::invisibleWall);
+    t.Field("destroyAfterConnect", &Pinhole::destroyAfterConnect);
+    t.Field("lightGroup", &Pinhole::lightGroup);
+    t.Field("pinholeLayerName", &Pinhole::pinholeLayerName);
+    t.Field("_pinholeMask", &Pinhole::_pinholeMask);
+    t.Field("clickClip", &Pinhole::clickClip);
+    t.Field("clickVolume", &Pinhole::clickVolume);
+    t.Field("clickDelay", &Pinhole::clickDelay);
+    t.Field("audioSource", &Pinhole::audioSource);
+    t.Field("isConnected", &Pinhole::isConnected);
+    t.Field("canClick", &Pinhole::canClick);
+    t.Field("lr", &Pinhole::lr);
+    t.Field("_repeat", &Pinhole::_repeat);
+    t.Operation("HandleClick", &Pinhole::HandleClick);
+    t.Operation("ClickUIObject", &Pinhole::ClickUIObject);
+    t.Operation("DestoryLine", &Pinhole::DestoryLine);
+    t.Operation("SetGroupLight", &Pinhole::SetGroupLight);
+    t.Operation("SafeRemoveWalls", &Pinhole::SafeRemoveWalls);
+}
+
+Pinhole* Pinhole::s_RouterHost() { return g_routerHost.Get(); }
+void Pinhole::SetRouterHost(Pinhole* p) { g_routerHost = p; }
+
+bool Pinhole::IsAlive(const SceneObject* obj) { return obj != nullptr && !obj->destroyPending(); }
+
+// ---- lifecycle -------------------------------------------------------------------------------------
+
+void Pinhole::OnCreate() {
+    if (const TypeInfo* road = TypeRegistry::Find("PinholeRoadRepeat")) _repeat = object().GetComponent(*road);
+    const int layer = Layers::FromName(pinholeLayerName);
+    if (layer >= 0 && layer != object().layer()) object().SetLayer(layer);
+    if (!audioSource) {
+        AudioSource* src = GetComponent<AudioSource>();
+        if (!src) {
+            src = object().AddComponent<AudioSource>();
+            src->SetPlayOnCreation(false);
+        }
+        audioSource = src;
+    }
+}
+
+void Pinhole::OnBeforeFirstFrame() {
+    const int layer = Layers::FromName(pinholeLayerName);
+    _pinholeMask = layer >= 0 ? static_cast<int>(1u << layer) : -1;
+    if (!g_routerHost) g_routerHost = this;
+}
+
+void Pinhole::OnFrame() {
+    if (_repeat) return;
+    // The guide line's far end follows the pointer at the pinhole's depth (also while hidden).
+    if (LineRenderer* line = lr.Get()) {
+        if (Camera* cam = Camera::Main()) {
+            const Vector2 pointer = Input::Get().pointerPosition();
+            const float pinZ = transform().position().z;
+            const float depth = std::fabs(cam->transform().position().z - pinZ);
+            Vector3 world = cam->ScreenToWorldPoint({pointer.x, pointer.y, depth});
+            world.z = pinZ;
+            line->SetPosition(1, world);
+        }
+    }
+    if (g_routerHost.Get() == this && Input::Get().GetButtonUp(0)) RouteRelease();
+}
+
+void Pinhole::RouteRelease() {
+    const Vector2 pointer = Input::Get().pointerPosition();
+    const LayerMask mask(static_cast<uint32_t>(_pinholeMask));
+    if (Camera* cam = Camera::Main()) {
+        const Ray ray = cam->ScreenPointToRay(pointer);
+        RaycastHit hit;
+        if (Physics::Raycast(ray.origin, ray.direction, hit, kClickRayLength, mask, QueryTriggers::Ignore)) {
+            if (Pinhole* p = hit.collider ? PinholeOn(&hit.collider->object()) : nullptr) {
+                p->ReceiveRelease();
+                return;
+            }
+        }
+        const Vector3 world =
+            cam->ScreenToWorldPoint({pointer.x, pointer.y, std::fabs(cam->transform().position().z)});
+        if (Collider2D* c = Physics2D::OverlapPoint({world.x, world.y}, mask)) {
+            if (Pinhole* p = PinholeOn(&c->object())) {
+                p->ReceiveRelease();
+                return;
+            }
+        }
+    }
+    if (EventSystem* events = EventSystem::current()) {
+        static std::vector<UiRaycastHit> hits;  // reused: no allocation per click once grown
+        hits.clear();
+        events->RaycastAll(pointer, hits);
+        for (const UiRaycastHit& h : hits) {
+            if (Pinhole* p = PinholeOn(h.object)) {
+                p->ReceiveRelease();
+                return;
+            }
+        }
+    }
+}
+
+void Pinhole::OnColliderPointerUp() {
+    if (!_repeat) ReceiveRelease();
+}
+
+void Pinhole::ClickUIObject() { ReceiveRelease(); }
+
+void Pinhole::ReceiveRelease() {
+    const uint64_t frame = Time::FrameCount();
+    if (lastReleaseFrame_ == frame) return;
+    lastReleaseFrame_ = frame;
+    HandleClick();
+}
+
+// ---- the click --------------------------------------------------------------------------------------
+
+void Pinhole::HandleClick() {
+    if (_repeat || !canClick) return;
+    PlayerController* player = FindPlayer();
+    if (!player || player->GetPlayerState() != PlayerState::Thread) return;
+    if (clickClip) StartRoutine(PlayClickSfx());
+
+    isConnected = !isConnected;
+    Pinhole* partner = pair.Get();
+    if (!isConnected) {
+        SetGroupLight(false);
+        if (LineRenderer* line = lr.Get()) line->SetEnabled(false);
+    } else {
+        SetGroupLight(true);
+        if ((!partner || !partner->isConnected) && shouldDrawLine) {
+            EnsureLine();
+            if (LineRenderer* line = lr.Get()) {
+                line->SetEnabled(true);
+                Transform* center = pinholdeCenter.Get();
+                line->SetPosition(0, center ? center->position() : transform().position());
+            }
+        }
+    }
+
+    if (isConnected && partner && partner->isConnected) {
+        if (SceneObject* t = thread.Get()) t->SetActive(true);
+        canClick = false;
+        SetGroupLight(false);
+        partner->DestoryLine();
+        if (PinholeWithUI* ui = GetComponent<PinholeWithUI>()) ui->DestroyGlowingThread();
+        SafeRemoveWalls();
+        if (destroyAfterConnect) {
+            DestoryLine();
+        } else if (LineRenderer* line = lr.Get()) {
+            line->SetEnabled(true);
+        }
+    }
+}
+
+void Pinhole::EnsureLine() {
+    if (lr) return;
+    SceneObject* obj = Engine::Current().CreateObject("DirectionLine", object().scene());
+    LineRenderer* line = obj->AddComponent<LineRenderer>();
+    line->SetPositionCount(2);
+    line->SetWidth(threadWidth, threadWidth);
+    if (lineMaterial) line->SetSharedMaterial(lineMaterial);
+    line->sortingLayer = "Default";
+    line->sortingOrder = kLineSortingOrder;
+    line->SetColors(Color::White(), Color::White());
+    lr = line;
+}
+
+Routine Pinhole::PlayClickSfx() {
+    if (clickDelay > 0.0f) co_await WaitSeconds(clickDelay);
+    AudioSource* src = audioSource.Get();
+    if (src && clickClip) src->PlayOneShot(clickClip, clickVolume);
+}
+
+void Pinhole::SetGroupLight(bool on) {
+    if (lightGroup.empty()) {
+        if (SceneObject* light = lightObject.Get()) light->SetActive(on);
+        return;
+    }
+    Engine::Current().ForEachOfType(Pinhole::StaticType(), true, [&](Component* c) {
+        auto* p = static_cast<Pinhole*>(c);
+        if (p->lightGroup != lightGroup) return;
+        if (SceneObject* light = p->lightObject.Get()) light->SetActive(on);
+    });
+}
+
+void Pinhole::DestoryLine() {
+    if (LineRenderer* line = lr.Get()) Destroy(&line->object());
+    if (PinholeWithUI* ui = GetComponent<PinholeWithUI>()) ui->DestroyGlowingThread();
+    if (destroyAfterConnect) StartRoutine(ShowPlayerIcon());
+}
+
+// ---- walls ------------------------------------------------------------------------------------------
+
+void Pinhole::SafeRemoveWalls() {
+    if (SceneObject* wall = invisibleWall.Get()) {
+        DisableBlocking(wall);
+        invisibleWall = nullptr;
+    }
+    if (Pinhole* partner = pair.Get()) {
+        if (SceneObject* wall = partner->invisibleWall.Get()) {
+            DisableBlocking(wall);
+            partner->invisibleWall = nullptr;
+        }
+    }
+}
+
+void Pinhole::DisableBlocking(SceneObject* target) {
+    if (!IsAlive(target)) return;
+    for (Collider* c : target->GetComponentsInChildren<Collider>(true)) c->SetEnabled(false);
+    for (Collider2D* c : target->GetComponentsInChildren<Collider2D>(true)) c->SetEnabled(false);
+    for (RigidBody* b : target->GetComponentsInChildren<RigidBody>(true)) Destroy(b);
+    for (RigidBody2D* b : target->GetComponentsInChildren<RigidBody2D>(true)) Destroy(b);
+    for (Renderer* r : target->GetComponentsInChildren<Renderer>(true)) r->SetEnabled(false);
+    for (Canvas* c : target->GetComponentsInChildren<Canvas>(true)) c->SetEnabled(false);
+    for (Animator* a : target->GetComponentsInChildren<Animator>(true)) a->SetEnabled(false);
+    for (ParticleSystem* ps : target->GetComponentsInChildren<ParticleSystem>(true)) ps->Stop(true, true);
+    target->SetActive(false);
+}
+
+// ---- the fade of a destroy-after-connect pair --------------------------------------------------------
+
+void Pinhole::StopGlowsAndAnim(SceneObject* root) {
+    if (!IsAlive(root)) return;
+    for (PulseLight* p : root->GetComponentsInChildren<PulseLight>(true)) {
+        p->StopPulsing();
+        p->SetEnabled(false);
+    }
+    for (Animator* a : root->GetComponentsInChildren<Animator>(true)) a->SetEnabled(false);
+}
+
+Routine Pinhole::ShowPlayerIcon() {
+    Pinhole* partner = pair.Get();
+    const Ref<SceneObject> fadeObjects[] = {
+        &object(),
+        partner ? &partner->object() : nullptr,
+        lightObject,
+        partner ? partner->lightObject : Ref<SceneObject>(),
+        thread,
+    };
+    for (const Ref<SceneObject>& o : fadeObjects) StopGlowsAndAnim(o.Get());
+
+    auto pending = std::make_shared<int>(0);
+    auto done = [pending] { --*pending; };
+    for (const Ref<SceneObject>& o : fadeObjects) {
+        SceneObject* obj = o.Get();
+        if (!IsAlive(obj)) continue;
+        FadeIn* f = obj->GetComponent<FadeIn>();
+        if (!f) f = obj->AddComponent<FadeIn>();
+        ++*pending;
+        StartRoutine(FadeOutOne(f, obj, done));
+    }
+    if (lr) {
+        ++*pending;
+        StartRoutine(FadeOutLine(lr, kLineFadeSeconds, done));
+    }
+    // Polled by hand rather than through a condition wait, so that the counter is shared only
+    // by this frame and the fade callbacks.
+    do {
+        co_await NextFrame();
+    } while (*pending > 0);
+
+    // The icons fade in one after the other: the pair's first, then this pinhole's.
+    partner = pair.Get();
+    const Ref<SceneObject> icons[] = {partner ? partner->playerIcon : Ref<SceneObject>(), playerIcon};
+    for (const Ref<SceneObject>& ref : icons) {
+        SceneObject* icon = ref.Get();
+        if (!IsAlive(icon)) continue;
+        icon->SetActive(true);
+        FadeIn* f = icon->GetComponent<FadeIn>();
+        if (!f) f = icon->AddComponent<FadeIn>();
+        co_await f->FadeInCoroutine();
+    }
+
+    if (LineRenderer* line = lr.Get()) Destroy(&line->object());
+    Destroy(thread.Get());
+    partner = pair.Get();
+    if (partner) Destroy(&partner->object());
+    Destroy(&object());
+}
+
+Routine Pinhole::FadeOutOne(Ref<FadeIn> f, Ref<SceneObject> target, std::function<void()> done) {
+    if (FadeIn* fader = f.Get(); fader && target) co_await fader->FadeOutCoroutine(target.Get());
+    if (done) done();
+}
+
+Routine Pinhole::FadeOutLine(Ref<LineRenderer> line, float duration, std::function<void()> done) {
+    LineRenderer* l = line.Get();
+    if (!l || !IsAlive(&l->object())) {
+        if (done) done();
+        co_return;
+    }
+    const float startA = l->startColor.a;
+    const float endA = l->endColor.a;
+    float t = 0.0f;
+    while (t < duration) {
+        t += Time::FrameTime();
+        const float u = Clamp01(t / duration);
+        const float eased = u * u * (3.0f - 2.0f * u);
+        l->startColor.a = startA * (1.0f - eased);
+        l->endColor.a = endA * (1.0f - eased);
+        co_await NextFrame();
+        l = line.Get();
+        if (!l || !IsAlive(&l->object())) {
+            if (done) done();
+            co_return;
+        }
+    }
+    l->startColor.a = 0.0f;
+    l->endColor.a = 0.0f;
+    if (done) done();
+}
+
+}  // namespace game

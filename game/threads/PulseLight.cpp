@@ -1,0 +1,70 @@
+#include "game/threads/PulseLight.h"
+
+#include "host/core/Engine.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(PulseLight, 0) {
+    t.Field("targetSprites", &PulseLight::targetSprites);
+    t.Field("targetImages", &PulseLight::targetImages);
+    t.Field("scaleRoot", &PulseLight::scaleRoot);
+    t.Field("pulseDuration", &PulseLight::pulseDuration);
+    t.Field("minAlpha", &PulseLight::minAlpha);
+    t.Field("maxAlpha", &PulseLight::maxAlpha);
+    t.Field("minScale", &PulseLight::minScale);
+    t.Field("maxScale", &PulseLight::maxScale);
+    t.Field("affectAlpha", &PulseLight::affectAlpha);
+    t.Field("affectScale", &PulseLight::affectScale);
+    t.Operation("StartPulsing", &PulseLight::StartPulsing);
+    t.Operation("StopPulsing", &PulseLight::StopPulsing);
+}
+
+void PulseLight::OnCreate() {
+    if (!scaleRoot) scaleRoot = &transform();
+}
+
+void PulseLight::StartPulsing() {
+    if (pulsing) StopRoutine(pulsing);
+    pulsing = StartRoutine(Pulse());
+}
+
+void PulseLight::StopPulsing() {
+    if (pulsing) StopRoutine(pulsing);
+    pulsing = {};
+    Apply(minAlpha, minScale);
+}
+
+Routine PulseLight::Pulse() {
+    for (;;) {
+        co_await Animate(minAlpha, maxAlpha, minScale, maxScale, pulseDuration / 2.0f);
+        co_await Animate(maxAlpha, minAlpha, maxScale, minScale, pulseDuration / 2.0f);
+        // A pulse of no length would otherwise spin without ever yielding the frame.
+        if (!(pulseDuration > 0.0f)) co_await NextFrame();
+    }
+}
+
+Routine PulseLight::Animate(float a0, float a1, float s0, float s1, float dur) {
+    float t = 0.0f;
+    while (t < dur) {
+        const float k = Clamp01(t / dur);
+        Apply(a0 + (a1 - a0) * k, s0 + (s1 - s0) * k);
+        t += Time::FrameTime();
+        co_await NextFrame();
+    }
+    Apply(a1, s1);
+}
+
+void PulseLight::Apply(float alpha, float scale) {
+    if (affectAlpha) {
+        for (const Ref<SpriteRenderer>& s : targetSprites)
+            if (SpriteRenderer* sprite = s.Get()) sprite->color = sprite->color.WithAlpha(alpha);
+        for (const Ref<UiImage>& i : targetImages)
+            if (UiImage* image = i.Get()) image->color = image->color.WithAlpha(alpha);
+    }
+    if (affectScale)
+        if (Transform* root = scaleRoot.Get()) root->SetLocalScale({scale, scale, scale});
+}
+
+}  // namespace game

@@ -88,7 +88,7 @@ private:
         return true;
     }
 
-    bool AddId(const Json& j, int object, int component, const std::string& where) {
+    bool AddId(const Json& j, int object, int component) {
         if (!j.is_string() || j.get_ref<const std::string&>().empty())
             return Fail(object, component >= 0 ? d_.components_[static_cast<size_t>(component)].type : nullptr, "",
                         std::string("\"id\" expects a non-empty string, got ") + JsonKindName(j));
@@ -98,7 +98,6 @@ private:
             return Fail(object, component >= 0 ? d_.components_[static_cast<size_t>(component)].type : nullptr, "",
                         "duplicate id \"" + it->first + "\" (also used by object \"" + d_.ObjectLabel(first.object) + "\")");
         }
-        (void)where;
         return true;
     }
 
@@ -120,10 +119,11 @@ private:
         } else if (!OnlyKeys(j, {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components",
                                  "children"},
                              unknown)) {
+            // Named by its name when it has one, else by its place in the file.
             auto n = j.find("name");
-            if (n != j.end() && n->is_string()) e->name = n->get<std::string>();
-            return n != j.end() && n->is_string() ? Fail(index, nullptr, "", "unknown member \"" + unknown + "\"")
-                                                  : FailAt(where, "unknown member \"" + unknown + "\"");
+            if (n == j.end() || !n->is_string()) return FailAt(where, "unknown member \"" + unknown + "\"");
+            e->name = n->get<std::string>();
+            return Fail(index, nullptr, "", "unknown member \"" + unknown + "\"");
         }
 
         auto name = j.find("name");
@@ -148,7 +148,7 @@ private:
             e->types.push_back(&Transform::StaticType());
         }
 
-        if (auto id = j.find("id"); id != j.end() && !AddId(*id, index, -1, where)) return false;
+        if (auto id = j.find("id"); id != j.end() && !AddId(*id, index, -1)) return false;
         e = &d_.objects_[static_cast<size_t>(index)];
 
         if (auto tag = j.find("tag"); tag != j.end()) {
@@ -239,7 +239,7 @@ private:
         const int index = static_cast<int>(d_.components_.size());
         d_.components_.push_back(entry);
         d_.objects_[static_cast<size_t>(object)].types.push_back(info);
-        if (auto id = c.find("id"); id != c.end() && !AddId(*id, object, index, "")) return false;
+        if (auto id = c.find("id"); id != c.end() && !AddId(*id, object, index)) return false;
         return true;
     }
 

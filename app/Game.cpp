@@ -85,6 +85,11 @@ bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
     return true;
 }
 
+namespace {
+// The replay the play command runs when there is no display.
+constexpr const char* kDemoReplay = "replays/Level1-demo.jsonl";
+}  // namespace
+
 int RunGame(const GameOptions& options) {
     if (!options.logFile.empty() && !Log::SetFile(options.logFile)) {
         std::fprintf(stderr, "[Game] Cannot write the log file %s.\n", options.logFile.c_str());
@@ -160,8 +165,19 @@ int RunGame(const GameOptions& options) {
         !recorder.Start(options.record, input, sceneName.empty() ? Project::BuildList().empty() ? "" : Project::BuildList()[0] : sceneName,
                         seed, width, height))
         return 4;
+    // Falling back to headless play with nothing else asked for plays the built-in demo.
+    bool hasReplay = !options.replay.empty();
+    if (fellBack && !hasReplay && options.scene.empty()) {
+        std::string error;
+        const std::string demo = Assets::Resolve(kDemoReplay);
+        if (Replay::Load(demo, replay, error)) {
+            hasReplay = true;
+            std::cout << "Playing the built-in demo (" << kDemoReplay << ")." << std::endl;
+        } else {
+            Log::Warning("[Game] The built-in demo could not be read: " + error);
+        }
+    }
     ReplayPlayer player(std::move(replay));
-    const bool hasReplay = !options.replay.empty();
 
     int64_t frames = options.frames;
     if (frames < 0 && headless) frames = hasReplay ? static_cast<int64_t>(player.replay().lastFrame()) : kDefaultHeadlessFrames;

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/Game.h"
+#include "host/core/Log.h"
+
+namespace {
+
+// The player's world position and controller fields in a state dump.
+struct PlayerSnapshot {
+    float x = 0, y = 0;
+    nlohmann::json controller;
+};
+
+bool ReadPlayer(const std::string& dumpPath, PlayerSnapshot& out) {
+    std::ifstream in(dumpPath);
+    if (!in) return false;
+    nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    if (dump.is_discarded()) return false;
+    for (const auto& o : dump["objects"]) {
+        if (o["path"] != "Player") continue;
+        out.x = o["position"][0].get<float>();
+        out.y = o["position"][1].get<float>();
+        for (const auto& c : o["components"])
+            if (c["type"] == "PlayerController") out.controller = c["fields"];
+        return true;
+    }
+    return false;
+}
+
+// Plays the built-in demo of the first level headless, the way the play command does without
+// a display, and follows the player through the state dumps: over the gap, up the spring onto
+// the ledge, through the wind and the thread curtain, up to the wall of the pinhole pair.
+TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "paperstitch_demo_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Checkpoint {
+        int frame;
+        float minX, maxX;
+        float minY;
+        const char* what;
+    } checkpoints[] = {
+        {300, 6.0f, 10.0f, 0.7f, "over the gap"},
+        {560, 16.0f, 23.0f, 2.9f, "on the ledge, reached with a spring"},
+        {1000, 36.5f, 40.0f, 0.7f, "past the cut thread curtain"},
+    };
+    for (const Checkpoint& c : checkpoints) {
+        SCOPED_TRACE(c.what);
+        host::GameOptions o;
+        o.headless = true;
+        o.replay = "content/replays/Level1-demo.jsonl";
+        o.dumpState = (dir / ("dump" + std::to_string(c.frame) + ".json")).string();
+        o.dumpAt = c.frame;
+        o.frames = c.frame;
+        o.dataDir = (dir / "data").string();
+        host::Log::SetConsole(false);
+        int code = host::RunGame(o);
+        host::Log::SetConsole(true);
+        ASSERT_EQ(code, 0);
+        PlayerSnapshot p;
+        ASSERT_TRUE(ReadPlayer(o.dumpState, p));
+        EXPECT_GE(p.x, c.minX);
+        EXPECT_LE(p.x, c.maxX);
+        EXPECT_GE(p.y, c.minY);
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace

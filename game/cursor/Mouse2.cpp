@@ -41,6 +41,7 @@ HOST_REGISTER_COMPONENT(Mouse2, 0) {
     t.Field("mode", &Mouse2::mode);
     t.Field("_canvas", &Mouse2::_canvas);
     t.Field("_player", &Mouse2::_player);
+    t.Field("_lastPlayerState", &Mouse2::_lastPlayerState);
     t.Field("_rescanTimer", &Mouse2::_rescanTimer);
     t.Operation("SetRegularCursor", &Mouse2::SetRegularCursor);
     t.Operation("SetScissorCursor", &Mouse2::SetScissorCursor);

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/player/PlayerController.h"
+#include "game/story/FadeIn.h"
+#include "game/threads/Pinhole.h"
+#include "game/threads/PinholeWithUI.h"
+#include "game/threads/PulseLight.h"
+#include "host/core/Asset.h"
+#include "host/core/Engine.h"
+#include "host/core/Layers.h"
+#include "host/core/Log.h"
+#include "host/data/Project.h"
+#include "host/data/Template.h"
+#include "host/input/Input.h"
+#include "host/render/Camera.h"
+#include "host/render/Screen.h"
+#include "host/render/SpriteRenderer.h"
+#include "host/ui/UiSystem.h"
+
+using namespace host;
+
+namespace {
+
+std::shared_ptr<Template> Load(const std::string& path) { return Assets::Load<Template>(path); }
+
+// The game's own content: the project's layers and tags, the authored and generated folders.
+class PinholeTemplates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Assets::UseDefaultRoots();
+        Assets::ClearCache();
+        ASSERT_TRUE(Project::Load());
+    }
+    void TearDown() override {
+        Assets::ClearCache();
+        Project::Reset();
+        Layers::Reset();
+        Tags::Reset();
+    }
+    Engine engine;
+};
+
+TEST_F(PinholeTemplates, LoadWithTheirArtAndWiring) {
+    Log::ClearCapture();
+    for (const char* path : {"templates/Pinhole.json", "templates/PinholeLight.json", "templates/PinholeNear.json",
+                             "templates/Thread.json", "templates/PlayerIcon.json"}) {
+        SCOPED_TRACE(path);
+        std::shared_ptr<Template> t = Load(path);
+        ASSERT_NE(t, nullptr);
+        SceneObject* root = Instantiate(t);
+        ASSERT_NE(root, nullptr);
+        for (SpriteRenderer* s : root->GetComponentsInChildren<SpriteRenderer>(true)) EXPECT_NE(s->sprite, nullptr);
+    }
+    for (const LogLine& line : Log::Captured()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+// Two pinholes from the template, paired in code, threaded with the mouse through their 2D
+// trigger colliders: each release is handled once, the pair completes and the icons appear.
+TEST_F(PinholeTemplates, APairFromTheTemplateIsThreadedWithTheMouse) {
+    Screen::SetSize(1280, 720);
+    UiSystem::Get();
+    SceneObject* camObj = SceneObject::Create("Camera");
+    camObj->transform().SetPosition({0, 0, -10});
+    Camera* cam = camObj->AddComponent<Camera>();
+    auto* player = SceneObject::Create("Player")->AddComponent<game::PlayerController>();
+    std::shared_ptr<Template> pinholeT = Load("templates/Pinhole.json");
+    std::shared_ptr<Template> iconT = Load("templates/PlayerIcon.json");
+    ASSERT_TRUE(pinholeT && iconT);
+    engine.BeginStaging();
+    game::Pinhole* a = Instantiate(pinholeT, {-2, 0, 0}, Quaternion::Identity())->GetComponent<game::Pinhole>();
+    game::Pinhole* b = Instantiate(pinholeT, {2, 1, 0}, Quaternion::Identity())->GetComponent<game::Pinhole>();
+    a->pair = b;
+    b->pair = a;
+    a->playerIcon = Instantiate(iconT);
+    b->playerIcon = Instantiate(iconT);
+    engine.EndStaging();
+    engine.Tick(1.0f / 60);
+    player->SetPlayerState(game::PlayerState::Thread);
+    Ref<SceneObject> objA(&a->object()), objB(&b->object());
+    SceneObject* iconA = a->playerIcon.Get();
+    SceneObject* iconB = b->playerIcon.Get();
+
+    auto click = [&](game::Pinhole* p) {
+        const Vector3 s = cam->WorldToScreenPoint(p->transform().position());
+        Input::Get().PointerMove({s.x, s.y});
+        Input::Get().PointerDown(0);
+        engine.Tick(1.0f / 60);
+        Input::Get().PointerUp(0);
+        engine.Tick(1.0f / 60);
+    };
+    click(a);
+    EXPECT_TRUE(a->isConnected);
+    EXPECT_TRUE(a->lightObject->activeSelf());
+    EXPECT_TRUE(b->lightObject->activeSelf());  // same light group
+    ASSERT_TRUE(a->lr);
+    click(b);
+    EXPECT_TRUE(a->isConnected && b->isConnected);
+    for (int i = 0; i < 60 * 6; ++i) engine.Tick(1.0f / 60);
+    EXPECT_FALSE(objA);
+    EXPECT_FALSE(objB);
+    EXPECT_TRUE(iconA->activeSelf() && iconB->activeSelf());
+    EXPECT_FLOAT_EQ(iconA->GetComponent<SpriteRenderer>()->color.a, 1.0f);
+}
+
+}  // namespace

@@ -34,7 +34,8 @@ bool ReadPlayer(const std::string& dumpPath, PlayerSnapshot& out) {
 
 // Plays the built-in demo of the first level headless, the way the play command does without
 // a display, and follows the player through the state dumps: over the gap, up the spring onto
-// the ledge, through the wind and the thread curtain, up to the wall of the pinhole pair.
+// the ledge, through the wind and the thread curtain, and past the invisible wall once the
+// pinhole pair is threaded.
 TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "paperstitch_demo_test";
@@ -49,6 +50,8 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
         {300, 6.0f, 10.0f, 0.7f, "over the gap"},
         {560, 16.0f, 23.0f, 2.9f, "on the ledge, reached with a spring"},
         {1000, 36.5f, 40.0f, 0.7f, "past the cut thread curtain"},
+        {1100, 42.0f, 43.6f, 0.7f, "held by the invisible wall"},
+        {1300, 45.0f, 56.0f, 0.7f, "past the wall the threaded pinhole pair removed"},
     };
     for (const Checkpoint& c : checkpoints) {
         SCOPED_TRACE(c.what);

@@ -228,11 +228,15 @@ void Pinhole::SetGroupLight(bool on) {
         if (SceneObject* light = lightObject.Get()) light->SetActive(on);
         return;
     }
+    // Collected first: activating a light may create components, which the type index must not
+    // see while it is being walked.
+    std::vector<Ref<SceneObject>> lights;
     Engine::Current().ForEachOfType(Pinhole::StaticType(), true, [&](Component* c) {
         auto* p = static_cast<Pinhole*>(c);
-        if (p->lightGroup != lightGroup) return;
-        if (SceneObject* light = p->lightObject.Get()) light->SetActive(on);
+        if (p->lightGroup == lightGroup && p->lightObject) lights.push_back(p->lightObject);
     });
+    for (const Ref<SceneObject>& light : lights)
+        if (SceneObject* l = light.Get()) l->SetActive(on);
 }
 
 void Pinhole::DestoryLine() {

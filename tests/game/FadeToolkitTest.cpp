@@ -172,6 +172,36 @@ TEST(FadeToolkit, TextGroupFadesEachFromItsOwnAlphaAndSkipsMissingEntries) {
     EXPECT_FLOAT_EQ(b->color.a, 0.5f);
 }
 
+TEST(FadeToolkit, LiveColourAndStopPredicate) {
+    FadeScene s;
+    UiText* text = SceneObject::Create("txt")->AddComponent<UiText>();
+    text->color = {1, 1, 1, 1};
+    s.Frame();
+    // Recorded colour: a change made during the fade is overwritten; live colour keeps it.
+    for (bool live : {false, true}) {
+        SCOPED_TRACE(live);
+        text->color = {1, 1, 1, 1};
+        fade::FadeStyle style = Style(true);
+        style.liveColor = live;
+        RoutineHandle h = s.Start(fade::FadeTextToAlpha(text, 0.0f, 3 * kFrame, style));
+        text->color.r = 0.5f;
+        for (int i = 0; i < 5 && h.IsRunning(); ++i) s.Frame();
+        EXPECT_FLOAT_EQ(text->color.r, live ? 0.5f : 1.0f);
+        EXPECT_FLOAT_EQ(text->color.a, 0.0f);
+    }
+    // The stop predicate ends the fade where it is, without the final write.
+    bool shutDown = false;
+    fade::FadeStyle style = Style(true, fade::Easing::Linear);
+    style.stopWhen = [&shutDown] { return shutDown; };
+    text->color.a = 1.0f;
+    RoutineHandle h = s.Start(fade::FadeTextToAlpha(text, 0.0f, 4 * kFrame, style));
+    s.Frame();
+    shutDown = true;
+    s.Frame();
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_NEAR(text->color.a, 0.5f, 1e-4f);
+}
+
 TEST(FadeToolkit, WrapCallsBackAfterTheRoutineOrAtOnceWithoutOne) {
     FadeScene s;
     s.Frame();

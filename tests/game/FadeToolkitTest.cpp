@@ -253,6 +253,13 @@ TEST(FadeToolkit, TransparencySwitchByShaderFamily) {
         EXPECT_FLOAT_EQ(m->GetColor(c.colorProp).a, 0.3f);
     }
     EXPECT_FALSE(fade::TrySetTransparent(nullptr));
+    // Recognising the pipeline family by its surface-type property instead of the name.
+    std::shared_ptr<Material> custom = Material::Create(Shader::kUnlitColor);
+    custom->SetFloat(Shader::kSurfaceType, 0.0f);
+    EXPECT_FALSE(fade::TrySetTransparent(custom.get(), true, false));
+    EXPECT_TRUE(fade::TrySetTransparent(custom.get(), true, true));
+    EXPECT_FLOAT_EQ(custom->GetFloat(Shader::kSurfaceType), 1.0f);
+    EXPECT_EQ(custom->renderQueue(), RenderQueue::Transparent);
 }
 
 TEST(FadeToolkit, SetMatAlphaTriesTheNamedPropertiesInOrder) {

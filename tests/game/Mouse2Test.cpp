@@ -230,6 +230,7 @@ TEST(Mouse2, MissingPointerRectangleIsReportedAndDisablesTheManager) {
     s.Frame();
     EXPECT_TRUE(Log::Contains("[Mouse2] 请绑定 UICursor RectTransform", LogLevel::Error));
     EXPECT_FALSE(m->enabled());
+    EXPECT_TRUE(Input::Get().cursorVisible());  // a disabled manager hides nothing
 }
 
 }  // namespace

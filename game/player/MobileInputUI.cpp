@@ -43,6 +43,11 @@ bool MobileInputUI::IsInImage(Vector2 pos) const {
     return std::fabs(local.x) <= size.x * 0.5f && std::fabs(local.y) <= size.y * 0.5f;
 }
 
+void MobileInputUI::OnFrame() {
+    if (!Input::Get().GetKeyDown(Key::Space)) return;
+    if (UiButton* button = jumpButton.Get(); button && button->IsInteractable()) button->Click();
+}
+
 float MobileInputUI::Horizontal() const {
     OnScreenJoystick* j = joystick.Get();
     return j ? j->Horizontal() : 0.0f;

@@ -1,5 +1,6 @@
 // The on-screen input panel: the joystick, the jump button and the central touch area whose
-// touches drive the abilities.
+// touches drive the abilities. On desktops the mouse acts as a touch, the arrow keys and A/D
+// drive the joystick and Space presses the jump button.
 #pragma once
 
 #include "host/core/Component.h"
@@ -25,6 +26,9 @@ class MobileInputUI : public host::Component {
     bool IsInImage(host::Vector2 pos) const;
     // The joystick's horizontal value, 0 without a joystick.
     float Horizontal() const;
+
+    // Desktop play: the Space key presses the jump button.
+    void OnFrame() override;
 };
 
 }  // namespace game

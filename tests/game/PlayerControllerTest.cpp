@@ -66,6 +66,26 @@ TEST_F(PlayerControllerTest, JumpRules) {
     }
 }
 
+TEST_F(PlayerControllerTest, SpaceAndTheJumpButtonJump) {
+    for (bool useKey : {true, false}) {
+        SCOPED_TRACE(useKey ? "Space" : "button");
+        for (int f = 0; f < 120 && !(player->isGrounded && std::fabs(body->velocity().y) < 0.05f); ++f) Frames(1);
+        Frames(10);
+        if (useKey) {
+            Input::Get().KeyDown(Key::Space);
+        } else {
+            player->mobileInputUI->jumpButton->Click();
+        }
+        float peak = 0.0f;  // the jump lands in the next physics step (not every frame has one)
+        for (int k = 0; k < 3; ++k) {
+            Frames(1);
+            peak = std::max(peak, body->velocity().y);
+        }
+        if (useKey) Input::Get().KeyUp(Key::Space);
+        EXPECT_GT(peak, 3.5f);
+    }
+}
+
 TEST_F(PlayerControllerTest, AbilitiesWaitForTheStartDelay) {
     Frames(1);  // before its first frame the player resets itself to the normal state
     player->SetPlayerState(PlayerState::Spring);

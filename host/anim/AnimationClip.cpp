@@ -1,5 +1,7 @@
 #include "host/anim/AnimationClip.h"
 
+#include "host/core/FileIO.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -312,18 +314,16 @@ const std::vector<std::shared_ptr<Asset>>& AnimationClip::AssetsFor(size_t curve
 namespace {
 
 std::shared_ptr<Asset> LoadClip(const std::string& path) {
-    std::ifstream in(Assets::Resolve(path), std::ios::binary);
-    if (!in) {
-        Assets::SetLoadError("the file cannot be opened");
+    std::string text;
+    if (!ReadWholeFile(Assets::Resolve(path), text)) {
+        Assets::SetLoadError("the file cannot be read");
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
     // The default name is the file name without its extensions ("anim/Walk.clip.json" -> "Walk").
     std::string stem = path.substr(path.find_last_of('/') + 1);
     stem = stem.substr(0, stem.find('.'));
-    auto clip = AnimationClip::Parse(text.str(), stem, error);
+    auto clip = AnimationClip::Parse(text, stem, error);
     if (!clip) {
         Assets::SetLoadError(error);
         return nullptr;

@@ -1,5 +1,7 @@
 #include "host/anim/AnimatorController.h"
 
+#include "host/core/FileIO.h"
+
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -330,15 +332,13 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view t
 namespace {
 
 std::shared_ptr<Asset> LoadController(const std::string& path) {
-    std::ifstream in(Assets::Resolve(path), std::ios::binary);
-    if (!in) {
-        Assets::SetLoadError("the file cannot be opened");
+    std::string text;
+    if (!ReadWholeFile(Assets::Resolve(path), text)) {
+        Assets::SetLoadError("the file cannot be read");
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    auto c = AnimatorController::Parse(text.str(), error);
+    auto c = AnimatorController::Parse(text, error);
     if (!c) Assets::SetLoadError(error);
     return c;
 }

@@ -1,5 +1,7 @@
 #include "host/audio/MixerGroup.h"
 
+#include "host/core/FileIO.h"
+
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -87,15 +89,13 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string
 namespace {
 
 std::shared_ptr<Asset> LoadMixer(const std::string& path) {
-    std::ifstream in(Assets::Resolve(path), std::ios::binary);
-    if (!in) {
-        Assets::SetLoadError("the file cannot be opened");
+    std::string text;
+    if (!ReadWholeFile(Assets::Resolve(path), text)) {
+        Assets::SetLoadError("the file cannot be read");
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    auto mixer = AudioMixer::Parse(text.str(), error);
+    auto mixer = AudioMixer::Parse(text, error);
     if (!mixer) Assets::SetLoadError(error);
     return mixer;
 }

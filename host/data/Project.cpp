@@ -6,6 +6,7 @@
 
 #include "host/core/Asset.h"
 #include "host/core/Layers.h"
+#include "host/core/FileIO.h"
 #include "host/core/Log.h"
 #include "host/data/JsonValue.h"
 
@@ -125,15 +126,12 @@ bool Project::LoadText(std::string_view text, const std::string& label, std::str
 bool Project::Load() {
     State().loaded = true;  // reported once, not retried at every scene load
     std::string path = Assets::Resolve(kFile);
-    std::ifstream in(path, std::ios::binary);
-    std::string error;
-    if (!in) {
+    std::string text, error;
+    if (!ReadWholeFile(path, text)) {
         Log::Error("[Project] Cannot read " + path + "; no tags, layers or build list are set.");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!LoadText(ss.str(), kFile, error)) {
+    if (!LoadText(text, kFile, error)) {
         Log::Error("[Project] " + error);
         return false;
     }

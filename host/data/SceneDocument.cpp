@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "host/core/FileIO.h"
 #include "host/core/Log.h"
 #include "host/data/ComponentJson.h"
 #include "host/data/Template.h"
@@ -409,18 +410,12 @@ std::shared_ptr<const SceneDocument> SceneDocument::Parse(std::string_view text,
 
 std::shared_ptr<const SceneDocument> SceneDocument::ReadFile(const std::string& path, const std::string& label,
                                                              std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
         error = label + ": the file cannot be read";
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error = label + ": the file cannot be read";
-        return nullptr;
-    }
-    return Parse(ss.str(), label, error);
+    return Parse(text, label, error);
 }
 
 std::vector<SceneObject*> SceneDocument::Build(Scene& scene, Transform* parent) const {

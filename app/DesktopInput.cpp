@@ -1,6 +1,36 @@
 #include "app/DesktopInput.h"
 
+#include "host/render/Sprite.h"
+
 namespace host {
+namespace {
+
+const Texture* CursorPicture(const Input& input) {
+    const auto& image = input.cursorImage().image;
+    if (auto* t = dynamic_cast<const Texture*>(image.get())) return t;
+    if (auto* s = dynamic_cast<const Sprite*>(image.get())) return s->texture.get();
+    return nullptr;
+}
+
+}  // namespace
+
+void DesktopInput::ApplyCursor(const Input& input) {
+    const Texture* picture = CursorPicture(input);
+    const bool software = input.cursorImage().software && picture;
+    Window::SetCursorVisible(input.cursorVisible() && !software);
+    Window::SetCursorLock(input.cursorLock() == CursorLock::Locked, input.cursorLock() == CursorLock::Confined);
+    Window::SetCursorImage(software ? nullptr : picture, input.cursorImage().hotspot);
+}
+
+void SoftwareCursor::PaintScreen(ScreenPainter& p) {
+    if (!input_.cursorImage().software || !input_.cursorVisible() || !input_.pointerPresent()) return;
+    const Texture* picture = CursorPicture(input_);
+    if (!picture || picture->width <= 0 || picture->height <= 0) return;
+    const Vector2 at = input_.pointerPosition();
+    const Vector2 hot = input_.cursorImage().hotspot;  // from the picture's top-left corner
+    const float w = static_cast<float>(picture->width), h = static_cast<float>(picture->height);
+    p.Rect({at.x - hot.x, at.y + hot.y - h, w, h}, picture, {0, 0, 1, 1}, Color::White());
+}
 
 int DesktopInput::TouchId(int64_t fingerId, bool allocate) {
     auto it = touchIds_.find(fingerId);

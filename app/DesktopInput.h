@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/input/Input.h"
+#include "host/render/Drawer.h"
 #include "host/render/Window.h"
 
 namespace host {
@@ -18,9 +19,23 @@ class DesktopInput {
 public:
     void Apply(const std::vector<WindowEvent>& events, Input& input);
 
+    // Gives the window the cursor state the game set on the input: visibility, lock, and the
+    // picture, drawn by the system or, for a software cursor, by the game on top of the picture.
+    void ApplyCursor(const Input& input);
+
 private:
     int TouchId(int64_t fingerId, bool allocate);
     std::unordered_map<int64_t, int> touchIds_;
+};
+
+// Draws a software cursor's picture at the pointer, over everything else.
+class SoftwareCursor final : public ScreenLayer {
+public:
+    explicit SoftwareCursor(const Input& input) : input_(input) {}
+    void PaintScreen(ScreenPainter& painter) override;
+
+private:
+    const Input& input_;
 };
 
 }  // namespace host

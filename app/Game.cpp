@@ -192,11 +192,18 @@ int RunGame(const GameOptions& options) {
     };
 
     DesktopInput desktop;
+    SoftwareCursor softwareCursor(input);
+    struct LayerGuard {
+        Drawer& drawer;
+        ScreenLayer* layer;
+        ~LayerGuard() { drawer.RemoveScreenLayer(layer); }
+    } cursorGuard{engine.Service<Drawer>(), &softwareCursor};
+    if (!headless) cursorGuard.drawer.AddScreenLayer(&softwareCursor, 1000);
     auto last = std::chrono::steady_clock::now();
     for (int64_t f = 1; frames < 0 || f <= frames; ++f) {
         if (!headless) {
             desktop.Apply(window.PumpEvents(), input);
-            Window::SetCursorVisible(input.cursorVisible());
+            desktop.ApplyCursor(input);
         }
         player.BeforeFrame(static_cast<uint64_t>(engine.time().frameCount + 1), input);
         float dt = kHeadlessFrameTime;

@@ -23,6 +23,8 @@ public:
     std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows from the top
     // Changes whenever the pixels change, so that drawing caches can refresh.
     uint64_t revision = 1;
+    // Unique for the life of the process.
+    const uint64_t id = NextId();
 
     // Whether the drawer samples it smoothly (bilinear) or takes the nearest pixel.
     bool smooth = true;
@@ -35,6 +37,12 @@ public:
 
     // The drawer's device copy.
     mutable detail::GpuSlot gpu;
+
+private:
+    static uint64_t NextId() {
+        static uint64_t next = 0;
+        return ++next;
+    }
 };
 
 class Sprite : public Asset {

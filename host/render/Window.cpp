@@ -7,6 +7,7 @@
 #include "host/core/Log.h"
 #include "host/render/GpuSlot.h"
 #include "host/render/Screen.h"
+#include "host/render/Sprite.h"
 
 namespace host {
 namespace {
@@ -177,6 +178,12 @@ bool Window::Open(const WindowOptions& options) {
 }
 
 void Window::Close() {
+    if (cursor_) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor_));
+        cursor_ = nullptr;
+        cursorImageId_ = 0;
+    }
     if (renderer_ && detail::g_gpuGeneration == generation_) {
         // Destroying the renderer frees every texture it made; slots still naming one must not.
         detail::g_gpuGeneration = 0;
@@ -364,5 +371,44 @@ void Window::SetCursorVisible(bool visible) {
 }
 
 bool Window::CursorVisible() { return !Engine::Exists() || Current().cursorVisible_; }
+
+void Window::SetCursorLock(bool locked, bool confined) {
+    if (!Engine::Exists()) return;
+    Window& w = Current();
+    if (w.cursorLocked_ == locked && w.cursorConfined_ == confined) return;
+    w.cursorLocked_ = locked;
+    w.cursorConfined_ = confined;
+    if (!w.window_ || w.options_.headless) return;
+    SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowGrab(AsWindow(w.window_), (locked || confined) ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::SetCursorImage(const Texture* image, Vector2 hotspot) {
+    if (!Engine::Exists()) return;
+    Window& w = Current();
+    const uint64_t id = image ? image->id : 0;
+    const uint64_t revision = image ? image->revision : 0;
+    if (id == w.cursorImageId_ && revision == w.cursorRevision_ && hotspot == w.cursorHotspot_) return;
+    w.cursorImageId_ = id;
+    w.cursorRevision_ = revision;
+    w.cursorHotspot_ = hotspot;
+    if (!w.window_ || w.options_.headless) return;
+    SDL_Cursor* next = nullptr;
+    if (image && image->width > 0 && image->height > 0 &&
+        image->rgba.size() >= static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image->rgba.data()), image->width,
+                                                            image->height, 32, image->width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+            const int hx = Clamp(static_cast<int>(hotspot.x), 0, image->width - 1);
+            const int hy = Clamp(static_cast<int>(hotspot.y), 0, image->height - 1);
+            next = SDL_CreateColorCursor(s, hx, hy);
+            SDL_FreeSurface(s);
+        }
+        if (!next) Log::Warning(std::string("[Window] Could not make a cursor from the picture: ") + SDL_GetError());
+    }
+    SDL_SetCursor(next ? next : SDL_GetDefaultCursor());
+    if (w.cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(w.cursor_));
+    w.cursor_ = next;
+}
 
 }  // namespace host

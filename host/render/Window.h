@@ -18,6 +18,8 @@
 
 namespace host {
 
+class Texture;
+
 enum class WindowMode { Fullscreen = 0, Maximized = 1, Windowed = 2 };
 
 struct WindowOptions {
@@ -95,9 +97,13 @@ public:
     static void Quit();
     static bool QuitRequested();
     static void ClearQuitRequest();
-    // The system cursor.
+    // The system cursor: shown or hidden; held in the window (locked: hidden and moving without
+    // bounds, confined: kept inside the window); its picture (nullptr: the system's arrow) with
+    // the hotspot in pixels from the picture's top-left corner.
     static void SetCursorVisible(bool visible);
     static bool CursorVisible();
+    static void SetCursorLock(bool locked, bool confined);
+    static void SetCursorImage(const Texture* image, Vector2 hotspot);
 
     // The device handles, for the drawer.
     void* sdlRenderer() const { return renderer_; }
@@ -122,6 +128,10 @@ private:
     WindowMode mode_ = WindowMode::Windowed;
     bool quit_ = false;
     bool cursorVisible_ = true;
+    bool cursorLocked_ = false, cursorConfined_ = false;
+    void* cursor_ = nullptr;  // the system cursor made from a picture
+    uint64_t cursorImageId_ = 0, cursorRevision_ = 0;
+    Vector2 cursorHotspot_;
     std::vector<WindowEvent> events_;
 };
 

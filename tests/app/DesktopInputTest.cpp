@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "app/DesktopInput.h"
+#include "host/core/Engine.h"
+#include "host/render/Screen.h"
+
+using namespace host;
+
+namespace {
+
+WindowEvent Event(WindowEvent::Type type, Vector2 p = {}, Key key = Key::None, int64_t finger = 0, bool repeat = false) {
+    WindowEvent e;
+    e.type = type;
+    e.position = p;
+    e.key = key;
+    e.touchId = finger;
+    e.repeat = repeat;
+    return e;
+}
+
+TEST(DesktopInput, MouseKeysTouchesAndFocus) {
+    Engine engine;
+    Input& input = engine.Service<Input>();
+    input.simulateTouchWithPointer = true;
+    DesktopInput desktop;
+    using T = WindowEvent::Type;
+    desktop.Apply({Event(T::PointerMove, {10, 20}), Event(T::PointerDown, {10, 20}), Event(T::KeyDown, {}, Key::Space),
+                   Event(T::TouchDown, {300, 40}, Key::None, 987654321), Event(T::TouchDown, {310, 50}, Key::None, 5)},
+                  input);
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.GetButtonDown(0));
+    EXPECT_TRUE(input.GetKeyDown(Key::Space));
+    // The mouse acts as a touch too; real fingers get small ids in the order they came.
+    ASSERT_NE(input.FindTouch(Input::kPointerTouchId), nullptr);
+    ASSERT_NE(input.FindTouch(0), nullptr);
+    EXPECT_EQ(input.FindTouch(0)->position, (Vector2{300, 40}));
+    ASSERT_NE(input.FindTouch(1), nullptr);
+
+    // Held keys repeat at the window; the game sees one press.
+    desktop.Apply({Event(T::KeyDown, {}, Key::Space, 0, true), Event(T::TouchUp, {300, 40}, Key::None, 987654321)}, input);
+    engine.RunFrames(1);
+    EXPECT_FALSE(input.GetKeyDown(Key::Space));
+    EXPECT_TRUE(input.GetKey(Key::Space));
+    EXPECT_EQ(input.FindTouch(0)->phase, TouchPhase::Ended);
+    // The next new finger takes the freed id.
+    desktop.Apply({Event(T::TouchDown, {1, 1}, Key::None, 77)}, input);
+    engine.RunFrames(1);
+    ASSERT_NE(input.FindTouch(0), nullptr);
+    EXPECT_EQ(input.FindTouch(0)->phase, TouchPhase::Began);
+
+    // Losing the focus lifts everything.
+    desktop.Apply({Event(T::FocusLost)}, input);
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.GetKeyUp(Key::Space));
+    EXPECT_FALSE(input.GetButton(0));
+}
+
+TEST(DesktopInput, SoftwareCursorDrawsItsPictureAtThePointer) {
+    Engine engine;
+    Screen::SetSize(32, 32);
+    Input& input = engine.Service<Input>();
+    auto picture = Texture::Make(4, 4, Color::Green());
+    input.SetCursorImage(picture, {0, 0}, true);
+    input.PointerMove({10, 20});
+    engine.RunFrames(1);
+    SoftwareCursor cursor(input);
+    Drawer& drawer = engine.Service<Drawer>();
+    drawer.AddScreenLayer(&cursor, 1000);
+    auto image = Capture::Screen(1);
+    drawer.RemoveScreenLayer(&cursor);
+    ASSERT_TRUE(image);
+    // The hotspot (the picture's top-left corner) sits on the pointer: y up on the screen,
+    // rows from the top in the image.
+    EXPECT_GT(image->GetPixel(11, 32 - 20 + 1).g, 0.9f);
+    EXPECT_LT(image->GetPixel(8, 32 - 20 + 1).g, 0.1f);
+    EXPECT_LT(image->GetPixel(11, 32 - 20 - 2).g, 0.1f);
+}
+
+}  // namespace

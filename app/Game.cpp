@@ -113,12 +113,9 @@ int RunGame(const GameOptions& options) {
             return 2;
         }
     }
-    const uint64_t seed = options.seed ? *options.seed : replay.seed ? *replay.seed : 1;
-    Random::Seed(seed);
-
     // The window, or headless when asked or when there is no display.
-    const int width = options.width > 0 ? options.width : replay.width > 0 ? replay.width : 1280;
-    const int height = options.height > 0 ? options.height : replay.height > 0 ? replay.height : 720;
+    int width = options.width > 0 ? options.width : replay.width > 0 ? replay.width : 1280;
+    int height = options.height > 0 ? options.height : replay.height > 0 ? replay.height : 720;
     bool headless = options.headless;
     bool fellBack = false;
     WindowOptions wo;
@@ -136,8 +133,27 @@ int RunGame(const GameOptions& options) {
             headless = fellBack = true;
         }
     }
+    // Falling back to headless play with nothing else asked for plays the built-in demo, with
+    // the seed and the size it was recorded with.
+    bool hasReplay = !options.replay.empty();
+    if (fellBack && !hasReplay && options.scene.empty()) {
+        std::string error;
+        const std::string demo = Assets::Resolve(kDemoReplay);
+        if (Replay::Load(demo, replay, error)) {
+            hasReplay = true;
+            std::cout << "Playing the built-in demo (" << kDemoReplay << ")." << std::endl;
+            if (options.width <= 0 && replay.width > 0) width = replay.width;
+            if (options.height <= 0 && replay.height > 0) height = replay.height;
+        } else {
+            Log::Warning("[Game] The built-in demo could not be read: " + error);
+        }
+    }
+    const uint64_t seed = options.seed ? *options.seed : replay.seed ? *replay.seed : 1;
+    Random::Seed(seed);
     if (headless) {
         wo.headless = true;
+        wo.width = width;
+        wo.height = height;
         Screen::SetSize(width, height);
         // Headless runs draw only for captures; a missing device is reported then.
         window.Open(wo);
@@ -165,18 +181,6 @@ int RunGame(const GameOptions& options) {
         !recorder.Start(options.record, input, sceneName.empty() ? Project::BuildList().empty() ? "" : Project::BuildList()[0] : sceneName,
                         seed, width, height))
         return 4;
-    // Falling back to headless play with nothing else asked for plays the built-in demo.
-    bool hasReplay = !options.replay.empty();
-    if (fellBack && !hasReplay && options.scene.empty()) {
-        std::string error;
-        const std::string demo = Assets::Resolve(kDemoReplay);
-        if (Replay::Load(demo, replay, error)) {
-            hasReplay = true;
-            std::cout << "Playing the built-in demo (" << kDemoReplay << ")." << std::endl;
-        } else {
-            Log::Warning("[Game] The built-in demo could not be read: " + error);
-        }
-    }
     ReplayPlayer player(std::move(replay));
 
     int64_t frames = options.frames;

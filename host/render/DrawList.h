@@ -85,6 +85,9 @@ struct DrawItem {
     int queue = 0;
     uint64_t sequence = 0;      // creation order breaks every tie
     int kind = 0;               // which drawing routine emits it (the drawer's own use)
+    // Its texture coordinates stay inside the texture, so the texture may be drawn from the
+    // drawer's shared atlas (not for tiled or offset textures).
+    bool mayAtlas = true;
 
     // The painter's order: overlay band, sorting layer, order in layer, far to near, queue,
     // creation.

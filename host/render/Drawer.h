@@ -135,6 +135,24 @@ private:
     struct TextEntry;
     struct FontKey;
 
+    // The device texture to draw `texture` from, and where in it the texture lies.
+    struct Source {
+        void* texture = nullptr;
+        bool atlased = false;
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        // Maps texture coordinates of the vertices from `first` on into the atlas.
+        void Remap(DrawBatch& batch, size_t first) const {
+            if (!atlased) return;
+            for (size_t i = first; i < batch.vertices.size(); ++i) {
+                DrawVertex& v = batch.vertices[i];
+                v.u = u0 + v.u * (u1 - u0);
+                v.v = v0 + v.v * (v1 - v0);
+            }
+        }
+    };
+    Source Resolve(const Texture* texture, bool mayAtlas);
+    bool PlaceInAtlas(const Texture& texture, detail::GpuSlot& slot);
+
     void* Device();
     void* TextureHandle(const Texture* texture);
     void* TargetHandle(RenderTarget& target);
@@ -165,6 +183,14 @@ private:
     };
     std::vector<Layer> layers_;
     ScreenPainter painter_;
+
+    struct AtlasPage {
+        void* texture = nullptr;
+        int cursorX = 0, shelfY = 0, shelfHeight = 0;
+    };
+    std::vector<AtlasPage> atlas_;
+    uint32_t atlasEpoch_ = 1;
+    std::vector<uint8_t> atlasScratch_;
 
     std::unordered_map<std::string, void*> fonts_;
     std::unordered_map<std::string, std::unique_ptr<TextEntry>> texts_;

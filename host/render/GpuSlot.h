@@ -12,6 +12,13 @@ struct GpuSlot {
     uint32_t owner = 0;       // generation of the drawer that made it
     uint64_t revision = 0;    // revision of the pixels it holds
     int width = 0, height = 0;
+    // Where the drawer's shared atlas holds a copy (small images drawn together in one call).
+    int atlasPage = -1;
+    int atlasX = 0, atlasY = 0;  // the place's corner in the page (border included)
+    int atlasWidth = 0, atlasHeight = 0;  // the image size the place was made for
+    uint32_t atlasEpoch = 0;     // the atlas's filling the place belongs to
+    uint64_t atlasRevision = 0;  // revision of the pixels copied there
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 
     GpuSlot() = default;
     GpuSlot(const GpuSlot&) = delete;

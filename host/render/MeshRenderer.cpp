@@ -138,6 +138,7 @@ bool MeshRenderer::Gather(const RenderView& view, DrawItem& item) const {
     if (data.triangles.empty()) return false;
     FillItem(view, item, transform().position());
     item.texture = drawMaterial().mainTexture.get();
+    item.mayAtlas = false;  // texture scale and offset may reach outside the texture
     return true;
 }
 

@@ -84,6 +84,31 @@ TEST(Draw, PaintersOrder) {
     SortingLayers::Set({"Default"});
 }
 
+TEST(Draw, SmallImagesShareADrawCallAndChangedPixelsShow) {
+    rendertest::Scene s(32, 16);
+    auto* a = s.Square("a", {-1.2f, 0, 0}, 0.5f, Color::White());
+    auto* b = s.Square("b", {0, 0, 0}, 0.5f, Color::White());
+    auto* c = s.Square("c", {1.2f, 0, 0}, 0.5f, Color::White());
+    a->sprite = Sprite::Make(Texture::Make(8, 8, Color::Red()), 16);
+    b->sprite = Sprite::Make(Texture::Make(4, 4, Color::Green()), 8);
+    c->sprite = Sprite::Make(Texture::Make(16, 16, Color::Blue()), 32);
+    auto image = s.Picture();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(Drawer::Current().lastDrawCalls(), 1);  // three textures, one picture of them
+    ExpectColor(*image, 6, 8, Color::Red());
+    ExpectColor(*image, 16, 8, Color::Green());
+    ExpectColor(*image, 26, 8, Color::Blue());
+    // New pixels in a texture already drawn, and a new size.
+    auto& green = *b->sprite->texture;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) green.SetPixel(x, y, Color::Yellow());
+    ExpectColor(*s.Picture(), 16, 8, Color::Yellow());
+    *c->sprite = *Sprite::Make(Texture::Make(20, 20, Color::Red()), 40);
+    image = s.Picture();
+    ExpectColor(*image, 26, 8, Color::Red());
+    ExpectColor(*image, 16, 8, Color::Yellow());
+}
+
 TEST(Draw, DisabledInactiveAndCulledRenderersDrawNothing) {
     rendertest::Scene s(16, 16);
     auto* a = s.Square("off", {0, 0, 0}, 1, Color::Red());

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/DesktopInput.h"
 #include "app/Replay.h"
@@ -217,6 +218,13 @@ int RunGame(const GameOptions& options) {
             last = now;
         }
         engine.Tick(dt);
+        if (!headless) {
+            // Without vertical sync (some drivers, virtual displays) a frame could take no
+            // time at all: stay at no more than 250 frames a second.
+            const auto spent = std::chrono::steady_clock::now() - last;
+            const auto shortest = std::chrono::microseconds(4000);
+            if (spent < shortest) std::this_thread::sleep_for(shortest - spent);
+        }
         if (f == 1 && load->failed) return 3;  // refused while building
         if (options.dumpAt >= 0 && f == options.dumpAt) dump();
         if (Window::QuitRequested()) break;

@@ -26,6 +26,14 @@ const std::string& Component::name() const { return object_->name(); }
 
 bool Component::CompareTag(std::string_view tag) const { return object_->CompareTag(tag); }
 
+Component* Component::GetComponent(const TypeInfo& type) const { return object_->GetComponent(type); }
+Component* Component::GetComponentInParent(const TypeInfo& type, bool includeInactive) const {
+    return object_->GetComponentInParent(type, includeInactive);
+}
+Component* Component::GetComponentInChildren(const TypeInfo& type, bool includeInactive) const {
+    return object_->GetComponentInChildren(type, includeInactive);
+}
+
 void Component::SetEnabled(bool on) {
     if (object_) {
         Engine::Current().SetComponentEnabled(*this, on);

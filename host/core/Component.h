@@ -87,12 +87,23 @@ public:
     void StopAllRoutines();
 
     // ---- look-ups on the own object ----
+    // Defined here (not beside SceneObject) so that every file that calls them can instantiate
+    // them, whatever else it includes.
     template <typename T>
-    T* GetComponent() const;
+    T* GetComponent() const {
+        return static_cast<T*>(GetComponent(T::StaticType()));
+    }
     template <typename T>
-    T* GetComponentInParent(bool includeInactive = false) const;
+    T* GetComponentInParent(bool includeInactive = false) const {
+        return static_cast<T*>(GetComponentInParent(T::StaticType(), includeInactive));
+    }
     template <typename T>
-    T* GetComponentInChildren(bool includeInactive = false) const;
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        return static_cast<T*>(GetComponentInChildren(T::StaticType(), includeInactive));
+    }
+    Component* GetComponent(const TypeInfo& type) const;
+    Component* GetComponentInParent(const TypeInfo& type, bool includeInactive) const;
+    Component* GetComponentInChildren(const TypeInfo& type, bool includeInactive) const;
     bool CompareTag(std::string_view tag) const;
 
     // Creation order across the whole process: "first" in every look-up means lowest.

@@ -109,17 +109,4 @@ private:
     size_t masterIndex_ = 0;  // position in the engine's object list
 };
 
-template <typename T>
-T* Component::GetComponent() const {
-    return object_->GetComponent<T>();
-}
-template <typename T>
-T* Component::GetComponentInParent(bool includeInactive) const {
-    return object_->GetComponentInParent<T>(includeInactive);
-}
-template <typename T>
-T* Component::GetComponentInChildren(bool includeInactive) const {
-    return object_->GetComponentInChildren<T>(includeInactive);
-}
-
 }  // namespace host

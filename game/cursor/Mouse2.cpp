@@ -71,7 +71,7 @@ Mouse2::Mode Mouse2::ModeForState(PlayerState s) {
 void Mouse2::OnCreate() {
     g_instance = this;
     if (!uiCursorRT) {
-        Log::Error("[Mouse2] 请绑定 UICursor RectTransform");
+        Log::Error("[Mouse2] 请绑定 UICursor UiRect");
         SetEnabled(false);
         return;
     }

@@ -228,7 +228,7 @@ TEST(Mouse2, MissingPointerRectangleIsReportedAndDisablesTheManager) {
     Mouse2* m = SceneObject::Create("Mouse2")->AddComponent<Mouse2>();
     s.engine.EndStaging();
     s.Frame();
-    EXPECT_TRUE(Log::Contains("[Mouse2] 请绑定 UICursor RectTransform", LogLevel::Error));
+    EXPECT_TRUE(Log::Contains("[Mouse2] 请绑定 UICursor UiRect", LogLevel::Error));
     EXPECT_FALSE(m->enabled());
     EXPECT_TRUE(Input::Get().cursorVisible());  // a disabled manager hides nothing
 }

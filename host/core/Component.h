@@ -134,7 +134,3 @@ const TypeInfo& TypeOf() {
 }
 
 }  // namespace host
-
-// The look-up templates above are defined with the scene object; including it here makes them
-// usable wherever a component is.
-#include "host/core/SceneObject.h"

@@ -354,9 +354,18 @@ bool Drawer::RenderFrame(RenderTarget* target, float scale) {
 
     SDL_SetRenderTarget(r, out);
     SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    // Black under everything, unless the first camera that draws here clears the whole picture.
+    const Camera* first = nullptr;
+    for (const Camera* cam : cameras_)
+        if (!cam->target()) {
+            first = cam;
+            break;
+        }
+    if (!first || first->clearMode != ClearMode::Color) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
     for (Camera* cam : cameras_)
         if (!cam->target()) DrawCamera(*cam, w, h);
 

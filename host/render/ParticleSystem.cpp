@@ -189,6 +189,10 @@ bool ParticleSystem::Gather(const RenderView& view, DrawItem& item) const {
     if (particles_.empty()) return false;
     FillItem(view, item, transform().position());
     item.texture = sprite && sprite->texture ? sprite->texture.get() : SoftDotTexture().get();
+    if (sprite && sprite->texture)
+        item.mayAtlas = sprite->rectX >= 0 && sprite->rectY >= 0 &&
+                        sprite->rectX + sprite->rectWidth <= static_cast<float>(sprite->texture->width) &&
+                        sprite->rectY + sprite->rectHeight <= static_cast<float>(sprite->texture->height);
     return true;
 }
 

@@ -15,6 +15,10 @@ bool SpriteRenderer::Gather(const RenderView& view, DrawItem& item) const {
     if (!sprite || !sprite->texture || sprite->texture->width <= 0 || sprite->texture->height <= 0) return false;
     FillItem(view, item, transform().position());
     item.texture = sprite->texture.get();
+    const Sprite& s = *sprite;
+    // A rectangle reaching outside its texture would sample the atlas's neighbours.
+    item.mayAtlas = s.rectX >= 0 && s.rectY >= 0 && s.rectX + s.rectWidth <= static_cast<float>(s.texture->width) &&
+                    s.rectY + s.rectHeight <= static_cast<float>(s.texture->height);
     return true;
 }
 

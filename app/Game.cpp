@@ -177,10 +177,13 @@ int RunGame(const GameOptions& options) {
 #if PAPERSTITCH_HAS_AUDIO
     if (!options.audioOut.empty() && !AudioSystem::Get().StartRecording(options.audioOut)) return 4;
 #endif
+    // A recording names the scene it started in and the picture size it was played at, so that
+    // playing it back sees the same screen points.
     ReplayRecorder recorder;
+    std::string recordedScene = sceneName;
+    if (recordedScene.empty() && !Project::BuildList().empty()) recordedScene = Project::BuildList()[0];
     if (!options.record.empty() &&
-        !recorder.Start(options.record, input, sceneName.empty() ? Project::BuildList().empty() ? "" : Project::BuildList()[0] : sceneName,
-                        seed, width, height))
+        !recorder.Start(options.record, input, recordedScene, seed, Screen::Width(), Screen::Height()))
         return 4;
     ReplayPlayer player(std::move(replay));
 

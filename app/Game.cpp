@@ -213,12 +213,14 @@ int RunGame(const GameOptions& options) {
             desktop.Apply(window.PumpEvents(), input);
             desktop.ApplyCursor(input);
         }
-        player.BeforeFrame(static_cast<uint64_t>(engine.time().frameCount + 1), input);
-        float dt = kHeadlessFrameTime;
+        player.BeforeFrame(engine.time().frameCount + 1, input);
+        const uint64_t frame = engine.time().frameCount + 1;
+        float dt = player.FrameTime(frame, kHeadlessFrameTime);
         if (!headless) {
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
+            recorder.FrameTime(frame, dt);
         }
         engine.Tick(dt);
         if (!headless) {

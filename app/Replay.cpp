@@ -167,6 +167,16 @@ bool Replay::Parse(const std::string& text, const std::string& label, Replay& ou
             return true;
         };
 
+        if (kind == "time") {
+            if (!only({"dt"})) return false;
+            float dt = 0;
+            if (!number_of("dt", dt)) return false;
+            if (!(dt > 0.0f && dt <= 1.0f)) return fail("\"dt\" must be a frame length above 0 and at most 1 second.");
+            if (r.frameTimes.size() <= e.frame) r.frameTimes.resize(static_cast<size_t>(e.frame) + 1, 0.0f);
+            r.frameTimes[static_cast<size_t>(e.frame)] = dt;
+            r.frames = std::max(r.frames, e.frame);
+            continue;
+        }
         if (kind == "end") {
             if (!only({})) return false;
             r.frames = std::max(r.frames, e.frame);
@@ -315,6 +325,15 @@ bool ReplayRecorder::Start(const std::string& path, Input& input, const std::str
         out_.flush();  // a run that ends abruptly keeps what it recorded
     });
     return true;
+}
+
+void ReplayRecorder::FrameTime(uint64_t frame, float seconds) {
+    if (!input_ || !(seconds > 0.0f)) return;
+    OrderedJson j;
+    j["frame"] = frame;
+    j["event"] = "time";
+    j["dt"] = JsonFloat(std::fmin(seconds, 1.0f));
+    out_ << DumpJson(j) << '\n';
 }
 
 void ReplayRecorder::Stop(uint64_t lastFrame) {

@@ -32,6 +32,8 @@ struct Replay {
     int width = 0, height = 0;
     uint64_t frames = 0;  // frames the replay runs for; 0: until its last event
     std::vector<ReplayEvent> events;  // by frame, file order within a frame
+    // Real frame lengths of a recorded windowed run, by frame (0: the headless 1/60 s).
+    std::vector<float> frameTimes;
 
     // The frame after which the replay has nothing more to do.
     uint64_t lastFrame() const;
@@ -49,6 +51,10 @@ public:
     // Queues everything due in `frame` (called before that frame runs).
     void BeforeFrame(uint64_t frame, Input& input);
     bool finished(uint64_t frame) const { return frame >= replay_.lastFrame(); }
+    // The length of `frame`: as recorded, else `fallback`.
+    float FrameTime(uint64_t frame, float fallback) const {
+        return frame < replay_.frameTimes.size() && replay_.frameTimes[frame] > 0 ? replay_.frameTimes[frame] : fallback;
+    }
     const Replay& replay() const { return replay_; }
 
 private:
@@ -73,6 +79,8 @@ public:
     ~ReplayRecorder();
     // Opens the file and writes the header; false with one error line when it cannot be written.
     bool Start(const std::string& path, Input& input, const std::string& scene, uint64_t seed, int width, int height);
+    // Notes the real length of a frame of windowed play, so that a replay runs it the same.
+    void FrameTime(uint64_t frame, float seconds);
     // Ends the recording with a line saying that the run lasted `lastFrame` frames.
     void Stop(uint64_t lastFrame = 0);
     bool recording() const { return input_ != nullptr; }

@@ -16,6 +16,7 @@ TEST(Replay, ReadsHeaderEventsAndConveniences) {
         "{\"frame\": 5, \"event\": \"pointerDown\", \"button\": 0}\n"
         "{\"frame\": 7, \"event\": \"clickUi\", \"name\": \"Start\"}\n"
         "{\"frame\": 8, \"event\": \"joystick\", \"value\": -0.5}\n"
+        "{\"frame\": 4, \"event\": \"time\", \"dt\": 0.05}\n"
         "{\"frame\": 9, \"event\": \"end\"}\n";
     Replay r;
     std::string error;
@@ -33,6 +34,10 @@ TEST(Replay, ReadsHeaderEventsAndConveniences) {
     EXPECT_EQ(r.events[3].kind, ReplayEvent::Kind::ClickUi);
     EXPECT_EQ(r.events[3].name, "Start");
     EXPECT_EQ(r.lastFrame(), 9u);
+    ReplayPlayer player(r);
+    EXPECT_EQ(player.FrameTime(4, 1.0f / 60), 0.05f);  // a recorded frame length
+    EXPECT_EQ(player.FrameTime(5, 1.0f / 60), 1.0f / 60);
+    EXPECT_EQ(player.FrameTime(400, 1.0f / 60), 1.0f / 60);
 }
 
 TEST(Replay, RefusesBrokenLinesNamingTheLine) {
@@ -52,6 +57,8 @@ TEST(Replay, RefusesBrokenLinesNamingTheLine) {
         {"[1, 2]", "t:1: each line must be one JSON object."},
         {"{\"frame\": 2, ", "t:1: "},
         {"{\"format\": \"other\"}", "t:1: \"format\" must be \"paperstitch-replay\"."},
+        {"{\"frame\": 2, \"event\": \"time\", \"dt\": 0}", "t:1: \"dt\" must be a frame length above 0"},
+        {"{\"frame\": 2, \"event\": \"time\", \"dt\": 5}", "t:1: \"dt\" must be a frame length above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "host/core/Asset.h"
 #include "host/core/Log.h"
 
@@ -19,7 +21,7 @@ public:
 
 TEST(Assets, ResolveSearchesRootsInOrderAndRefusesEscapes) {
     namespace fs = std::filesystem;
-    fs::path base = fs::temp_directory_path() / "paperstitch_asset_test";
+    fs::path base = fs::temp_directory_path() / ("paperstitch_asset_test_" + std::to_string(::getpid()));
     fs::remove_all(base);
     fs::create_directories(base / "main/a");
     fs::create_directories(base / "gen/a");

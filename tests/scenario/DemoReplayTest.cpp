@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "app/Game.h"
 #include "host/core/Log.h"
 
@@ -38,7 +40,8 @@ bool ReadPlayer(const std::string& dumpPath, PlayerSnapshot& out) {
 // pinhole pair is threaded.
 TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "paperstitch_demo_test";
+    // A folder of this process's own, so that test runs side by side never share it.
+    const fs::path dir = fs::temp_directory_path() / ("paperstitch_demo_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     struct Checkpoint {

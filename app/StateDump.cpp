@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "host/core/Engine.h"
+#include "host/core/FileIO.h"
 #include "host/core/Log.h"
 #include "host/core/Random.h"
 #include "host/data/ComponentJson.h"
@@ -107,23 +108,9 @@ OrderedJson StateDump() {
 
 bool WriteStateDump(const std::string& path) {
     const std::string text = DumpJson(StateDump(), 2) + "\n";
-    const std::string temp = path + ".part";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f << text;
-        f.flush();
-        if (!f) {
-            Log::Error("[StateDump] Cannot write " + path + ".");
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        Log::Error("[StateDump] Cannot write " + path + ": " + ec.message() + ".");
-        std::filesystem::remove(temp, ec);
+    std::string error;
+    if (!WriteFileAtomically(path, text, error)) {
+        Log::Error("[StateDump] Cannot write " + path + ": " + error + ".");
         return false;
     }
     return true;

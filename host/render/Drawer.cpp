@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/core/FileIO.h"
 #include "host/core/Log.h"
 #include "host/render/Camera.h"
 #include "host/render/Light.h"
@@ -839,23 +840,10 @@ bool Capture::WritePng(const Texture& image, const std::string& path) {
         return false;
     }
     // Written beside the file first and renamed over it, so that a reader never sees half a file.
-    const std::string temp = path + ".part";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) {
-            Log::Error("[Capture] Could not write " + path + ".");
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        Log::Error("[Capture] Could not write " + path + ": " + ec.message() + ".");
-        std::filesystem::remove(temp, ec);
+    std::string error;
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!WriteFileAtomically(path, data, error)) {
+        Log::Error("[Capture] Could not write " + path + ": " + error + ".");
         return false;
     }
     return true;

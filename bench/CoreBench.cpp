@@ -6,23 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench/Mover.h"
 #include "host/core/Engine.h"
 
 namespace bench {
-
-// Adds the frame time to its own accumulator and sets its object's local x to the sine of it.
-class Mover : public host::Component {
-    HOST_COMPONENT(Mover, host::Component)
-    void OnFrame() override {
-        acc += host::Time::FrameTime();
-        host::Transform& t = transform();
-        host::Vector3 p = t.localPosition();
-        p.x = std::sin(acc);
-        t.SetLocalPosition(p);
-    }
-    float acc = 0.0f;
-};
-HOST_REGISTER_COMPONENT(Mover, 0) {}
 
 class Counter : public host::Component {
     HOST_COMPONENT(Counter, host::Component)

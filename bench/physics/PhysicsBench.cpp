@@ -6,6 +6,8 @@
 //       dropped from a 20 x 10 grid and 1,000 per-frame movers, 1,000 frames of 1/60 s with
 //       physics steps of 0.02 s.
 #include <benchmark/benchmark.h>
+
+#include "bench/Mover.h"
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -44,20 +46,6 @@ static void* CountedAlloc(size_t n) {
 static void CountedFree(void* p) { std::free(p); }
 
 namespace physicsbench {
-
-// Adds the frame time to its own accumulator and sets its object's local x to the sine of it.
-class Mover : public host::Component {
-    HOST_COMPONENT(Mover, host::Component)
-    void OnFrame() override {
-        acc += host::Time::FrameTime();
-        host::Transform& t = transform();
-        host::Vector3 p = t.localPosition();
-        p.x = std::sin(acc);
-        t.SetLocalPosition(p);
-    }
-    float acc = 0.0f;
-};
-HOST_REGISTER_COMPONENT(Mover, 0) {}
 
 constexpr int kBodies = 200;
 constexpr int kStatics = 500;
@@ -219,7 +207,7 @@ static void ScenarioPhysics() {
         o->AddComponent<host::SphereCollider>()->SetRadius(0.5f);
         o->AddComponent<host::RigidBody>()->SetMass(1);
     }
-    for (int i = 0; i < 1000; ++i) host::SceneObject::Create("mover")->AddComponent<physicsbench::Mover>();
+    for (int i = 0; i < 1000; ++i) host::SceneObject::Create("mover")->AddComponent<bench::Mover>();
     host::Time::SetPhysicsStep(0.02f);
     engine.Tick(1.0f / 60);
     const int frames = 1000;

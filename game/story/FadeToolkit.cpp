@@ -343,16 +343,8 @@ Routine FadeObjectGeneric(Ref<SceneObject> obj, float from, float to, float seco
     for (auto& e : targets.sprites) e.start = from;
     for (auto& e : targets.materials) e.start = from;
 
-    const float d = style.Duration(seconds);
-    float t = 0.0f;
-    while (t < d) {
-        if (Stopped(style)) co_return;
-        t += style.Dt();
-        targets.Blend(to, style.Ease(t / d));
-        co_await NextFrame();
-    }
+    co_await FadeTargetsTo(std::move(targets), to, seconds, style, true);
     if (Stopped(style)) co_return;
-    targets.Finish(to, true);
     if (destroyAtEnd) {
         co_await NextFrame();
         Destroy(obj.Get());

@@ -2,7 +2,10 @@
 
 #include "host/render/Sprite.h"
 
-namespace host {
+namespace app {
+
+using namespace host;
+
 namespace {
 
 const Texture* CursorPicture(const Input& input) {
@@ -80,4 +83,4 @@ void DesktopInput::Apply(const std::vector<WindowEvent>& events, Input& input) {
     }
 }
 
-}  // namespace host
+}  // namespace app

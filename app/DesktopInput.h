@@ -13,15 +13,15 @@
 #include "host/render/Drawer.h"
 #include "host/render/Window.h"
 
-namespace host {
+namespace app {
 
 class DesktopInput {
 public:
-    void Apply(const std::vector<WindowEvent>& events, Input& input);
+    void Apply(const std::vector<host::WindowEvent>& events, host::Input& input);
 
     // Gives the window the cursor state the game set on the input: visibility, lock, and the
     // picture, drawn by the system or, for a software cursor, by the game on top of the picture.
-    void ApplyCursor(const Input& input);
+    void ApplyCursor(const host::Input& input);
 
 private:
     int TouchId(int64_t fingerId, bool allocate);
@@ -29,13 +29,13 @@ private:
 };
 
 // Draws a software cursor's picture at the pointer, over everything else.
-class SoftwareCursor final : public ScreenLayer {
+class SoftwareCursor final : public host::ScreenLayer {
 public:
-    explicit SoftwareCursor(const Input& input) : input_(input) {}
-    void PaintScreen(ScreenPainter& painter) override;
+    explicit SoftwareCursor(const host::Input& input) : input_(input) {}
+    void PaintScreen(host::ScreenPainter& painter) override;
 
 private:
-    const Input& input_;
+    const host::Input& input_;
 };
 
-}  // namespace host
+}  // namespace app

@@ -31,7 +31,10 @@
 #include "host/audio/AudioSystem.h"
 #endif
 
-namespace host {
+namespace app {
+
+using namespace host;
+
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
@@ -87,8 +90,230 @@ bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
 }
 
 namespace {
+
 // The replay the play command runs when there is no display.
 constexpr const char* kDemoReplay = "replays/Level1-demo.jsonl";
+
+// One run of the game, step by step. A step that ends the run returns its exit code.
+class GameRun {
+public:
+    explicit GameRun(const GameOptions& options) : options_(options) {}
+
+    int Play() {
+        if (options_.describeTypes) {
+            std::cout << DescribeTypesJson() << std::endl;
+            return 0;
+        }
+        if (auto code = LoadProjectAndReplay()) return *code;
+        OpenWindowOrHeadless();
+        PickDemoWhenFallingBack();
+        StartHeadlessDrawing();
+        StartInputAndUi();
+        if (auto code = LoadFirstScene()) return *code;
+        if (auto code = StartRecordings()) return *code;
+        if (auto code = RunFrames()) return *code;
+        WriteEndOfRunOutputs();
+        return code_;
+    }
+
+private:
+    // The data folder, the asset roots, the project's build list and the replay to play.
+    std::optional<int> LoadProjectAndReplay() {
+        if (!options_.dataDir.empty()) DataFolder::Set(options_.dataDir);
+        Assets::UseDefaultRoots();
+        Project::Load();
+        if (!options_.replay.empty()) {
+            std::string error;
+            if (!Replay::Load(options_.replay, replay_, error)) {
+                Log::Error(error);
+                return 2;
+            }
+            hasReplay_ = true;
+        }
+        return std::nullopt;
+    }
+
+    // The window, or headless when asked or when there is no display. The picture size is the
+    // options', else the replay's, else 1280 x 720.
+    void OpenWindowOrHeadless() {
+        width_ = options_.width > 0 ? options_.width : replay_.width > 0 ? replay_.width : 1280;
+        height_ = options_.height > 0 ? options_.height : replay_.height > 0 ? replay_.height : 720;
+        headless_ = options_.headless;
+        windowOptions_.width = width_;
+        windowOptions_.height = height_;
+        windowOptions_.software = options_.software;
+        windowOptions_.fullscreen = options_.fullscreen;
+        window_ = &engine_.Service<Window>();
+        if (headless_) return;
+        if (!HasDisplay()) {
+            std::cout << "No display (DISPLAY and WAYLAND_DISPLAY are not set): playing headless instead." << std::endl;
+            headless_ = fellBack_ = true;
+        } else if (!window_->Open(windowOptions_)) {
+            std::cout << "The window could not open: playing headless instead." << std::endl;
+            headless_ = fellBack_ = true;
+        }
+    }
+
+    // Falling back to headless play with nothing else asked for plays the built-in demo, with
+    // the seed and the size it was recorded with.
+    void PickDemoWhenFallingBack() {
+        if (!fellBack_ || hasReplay_ || !options_.scene.empty()) return;
+        std::string error;
+        const std::string demo = Assets::Resolve(kDemoReplay);
+        if (Replay::Load(demo, replay_, error)) {
+            hasReplay_ = true;
+            std::cout << "Playing the built-in demo (" << kDemoReplay << ")." << std::endl;
+            if (options_.width <= 0 && replay_.width > 0) width_ = replay_.width;
+            if (options_.height <= 0 && replay_.height > 0) height_ = replay_.height;
+        } else {
+            Log::Warning("[Game] The built-in demo could not be read: " + error);
+        }
+    }
+
+    // The seed (the options', else the replay's, else 1) and, headless, the offscreen picture.
+    void StartHeadlessDrawing() {
+        seed_ = options_.seed ? *options_.seed : replay_.seed ? *replay_.seed : 1;
+        Random::Seed(seed_);
+        if (headless_) {
+            windowOptions_.headless = true;
+            windowOptions_.width = width_;
+            windowOptions_.height = height_;
+            Screen::SetSize(width_, height_);
+            // Headless runs draw only for captures; a missing device is reported then.
+            window_->Open(windowOptions_);
+        }
+#if PAPERSTITCH_HAS_AUDIO
+        AudioSystem::SetPreferredOutput(headless_ ? AudioOutput::Loopback : AudioOutput::Device);
+#endif
+    }
+
+    // The input service (the mouse acts as a touch), the UI system and its painter.
+    void StartInputAndUi() {
+        input_ = &engine_.Service<Input>();
+        input_->simulateTouchWithPointer = true;
+        engine_.Service<UiSystem>();
+        UiPainter::Install();
+    }
+
+    // The scene: as asked, else the replay's, else build index 0.
+    std::optional<int> LoadFirstScene() {
+        sceneName_ = !options_.scene.empty() ? options_.scene : replay_.scene;
+        load_ = sceneName_.empty() ? SceneLoader::Current().Load(0) : SceneLoader::Current().LoadNameOrPath(sceneName_);
+        if (!load_ || load_->failed) return 3;  // the loader has said why
+        return std::nullopt;
+    }
+
+    // The sound mix and the input recording. A recording names the scene it started in and the
+    // picture size it was played at, so that playing it back sees the same screen points.
+    std::optional<int> StartRecordings() {
+#if PAPERSTITCH_HAS_AUDIO
+        if (!options_.audioOut.empty() && !AudioSystem::Get().StartRecording(options_.audioOut)) return 4;
+#endif
+        std::string recordedScene = sceneName_;
+        if (recordedScene.empty() && !Project::BuildList().empty()) recordedScene = Project::BuildList()[0];
+        if (!options_.record.empty() &&
+            !recorder_.Start(options_.record, *input_, recordedScene, seed_, Screen::Width(), Screen::Height()))
+            return 4;
+        return std::nullopt;
+    }
+
+    // The frame loop: window events or the replay's input, one engine tick, the state dump at
+    // its frame; until the frame count, the replay's end or a quit.
+    std::optional<int> RunFrames() {
+        ReplayPlayer player(std::move(replay_));
+        int64_t frames = options_.frames;
+        if (frames < 0 && headless_)
+            frames = hasReplay_ ? static_cast<int64_t>(player.replay().lastFrame()) : kDefaultHeadlessFrames;
+
+        DesktopInput desktop;
+        SoftwareCursor softwareCursor(*input_);
+        struct LayerGuard {
+            Drawer& drawer;
+            ScreenLayer* layer;
+            ~LayerGuard() { drawer.RemoveScreenLayer(layer); }
+        } cursorGuard{engine_.Service<Drawer>(), &softwareCursor};
+        if (!headless_) cursorGuard.drawer.AddScreenLayer(&softwareCursor, 1000);
+        auto last = std::chrono::steady_clock::now();
+        for (int64_t f = 1; frames < 0 || f <= frames; ++f) {
+            if (!headless_) {
+                desktop.Apply(window_->PumpEvents(), *input_);
+                desktop.ApplyCursor(*input_);
+            }
+            player.BeforeFrame(engine_.time().frameCount + 1, *input_);
+            const uint64_t frame = engine_.time().frameCount + 1;
+            float dt = player.FrameTime(frame, kHeadlessFrameTime);
+            if (!headless_) {
+                auto now = std::chrono::steady_clock::now();
+                dt = std::chrono::duration<float>(now - last).count();
+                last = now;
+                recorder_.FrameTime(frame, dt);
+            }
+            engine_.Tick(dt);
+            if (!headless_) {
+                // Without vertical sync (some drivers, virtual displays) a frame could take no
+                // time at all: stay at no more than 250 frames a second.
+                const auto spent = std::chrono::steady_clock::now() - last;
+                const auto shortest = std::chrono::microseconds(4000);
+                if (spent < shortest) std::this_thread::sleep_for(shortest - spent);
+            }
+            if (f == 1 && load_->failed) return 3;  // refused while building
+            if (options_.dumpAt >= 0 && f == options_.dumpAt) DumpState();
+            if (Window::QuitRequested()) break;
+        }
+        return std::nullopt;
+    }
+
+    // The state dump once, at its frame or at the end; a failed write makes the exit code 4.
+    void DumpState() {
+        if (!options_.dumpState.empty() && !dumped_) {
+            dumped_ = true;
+            if (!WriteStateDump(options_.dumpState)) code_ = 4;
+        }
+    }
+
+    // The state dump (if not written yet), the screenshot, the end of the recordings.
+    void WriteEndOfRunOutputs() {
+        if (options_.dumpAt >= 0 && !dumped_ && !options_.dumpState.empty())
+            Log::Warning("[Game] The run ended before frame " + std::to_string(options_.dumpAt) +
+                         "; the state dump is written at its end.");
+        DumpState();
+
+        std::string shot = options_.screenshot;
+        if (shot.empty() && fellBack_) {
+            if (DataFolder::Ensure())
+                shot = (std::filesystem::path(DataFolder::Path()) / "Screenshots" / "headless-play.png").string();
+        }
+        if (!shot.empty()) {
+            if (WriteScreenshot(shot)) {
+                if (fellBack_) std::cout << "Screenshot: " << std::filesystem::absolute(shot).string() << std::endl;
+            } else {
+                code_ = 4;
+            }
+        }
+        recorder_.Stop(engine_.time().frameCount);
+#if PAPERSTITCH_HAS_AUDIO
+        if (AudioSystem* a = engine_.FindService<AudioSystem>()) a->StopRecording();
+#endif
+    }
+
+    const GameOptions& options_;
+    Engine engine_;
+    Window* window_ = nullptr;  // the engine's services, made in the order the run needs them
+    Input* input_ = nullptr;
+    Replay replay_;
+    bool hasReplay_ = false;
+    WindowOptions windowOptions_;
+    int width_ = 0, height_ = 0;
+    bool headless_ = false;
+    bool fellBack_ = false;  // a window was asked for but the run is headless
+    uint64_t seed_ = 1;
+    std::string sceneName_;
+    std::shared_ptr<SceneLoadOperation> load_;
+    ReplayRecorder recorder_;
+    bool dumped_ = false;
+    int code_ = 0;
+};
+
 }  // namespace
 
 int RunGame(const GameOptions& options) {
@@ -97,164 +322,8 @@ int RunGame(const GameOptions& options) {
         return 4;
     }
     Log::ClearCapture();
-    Engine engine;
-    if (options.describeTypes) {
-        std::cout << DescribeTypesJson() << std::endl;
-        return 0;
-    }
-    if (!options.dataDir.empty()) DataFolder::Set(options.dataDir);
-    Assets::UseDefaultRoots();
-    Project::Load();
-
-    Replay replay;
-    if (!options.replay.empty()) {
-        std::string error;
-        if (!Replay::Load(options.replay, replay, error)) {
-            Log::Error(error);
-            return 2;
-        }
-    }
-    // The window, or headless when asked or when there is no display.
-    int width = options.width > 0 ? options.width : replay.width > 0 ? replay.width : 1280;
-    int height = options.height > 0 ? options.height : replay.height > 0 ? replay.height : 720;
-    bool headless = options.headless;
-    bool fellBack = false;
-    WindowOptions wo;
-    wo.width = width;
-    wo.height = height;
-    wo.software = options.software;
-    wo.fullscreen = options.fullscreen;
-    Window& window = engine.Service<Window>();
-    if (!headless) {
-        if (!HasDisplay()) {
-            std::cout << "No display (DISPLAY and WAYLAND_DISPLAY are not set): playing headless instead." << std::endl;
-            headless = fellBack = true;
-        } else if (!window.Open(wo)) {
-            std::cout << "The window could not open: playing headless instead." << std::endl;
-            headless = fellBack = true;
-        }
-    }
-    // Falling back to headless play with nothing else asked for plays the built-in demo, with
-    // the seed and the size it was recorded with.
-    bool hasReplay = !options.replay.empty();
-    if (fellBack && !hasReplay && options.scene.empty()) {
-        std::string error;
-        const std::string demo = Assets::Resolve(kDemoReplay);
-        if (Replay::Load(demo, replay, error)) {
-            hasReplay = true;
-            std::cout << "Playing the built-in demo (" << kDemoReplay << ")." << std::endl;
-            if (options.width <= 0 && replay.width > 0) width = replay.width;
-            if (options.height <= 0 && replay.height > 0) height = replay.height;
-        } else {
-            Log::Warning("[Game] The built-in demo could not be read: " + error);
-        }
-    }
-    const uint64_t seed = options.seed ? *options.seed : replay.seed ? *replay.seed : 1;
-    Random::Seed(seed);
-    if (headless) {
-        wo.headless = true;
-        wo.width = width;
-        wo.height = height;
-        Screen::SetSize(width, height);
-        // Headless runs draw only for captures; a missing device is reported then.
-        window.Open(wo);
-    }
-#if PAPERSTITCH_HAS_AUDIO
-    AudioSystem::SetPreferredOutput(headless ? AudioOutput::Loopback : AudioOutput::Device);
-#endif
-
-    Input& input = engine.Service<Input>();
-    input.simulateTouchWithPointer = true;
-    engine.Service<UiSystem>();
-    UiPainter::Install();
-
-    // The scene: as asked, else the replay's, else build index 0.
-    const std::string sceneName = !options.scene.empty() ? options.scene : replay.scene;
-    std::shared_ptr<SceneLoadOperation> load =
-        sceneName.empty() ? SceneLoader::Current().Load(0) : SceneLoader::Current().LoadNameOrPath(sceneName);
-    if (!load || load->failed) return 3;  // the loader has said why
-
-#if PAPERSTITCH_HAS_AUDIO
-    if (!options.audioOut.empty() && !AudioSystem::Get().StartRecording(options.audioOut)) return 4;
-#endif
-    // A recording names the scene it started in and the picture size it was played at, so that
-    // playing it back sees the same screen points.
-    ReplayRecorder recorder;
-    std::string recordedScene = sceneName;
-    if (recordedScene.empty() && !Project::BuildList().empty()) recordedScene = Project::BuildList()[0];
-    if (!options.record.empty() &&
-        !recorder.Start(options.record, input, recordedScene, seed, Screen::Width(), Screen::Height()))
-        return 4;
-    ReplayPlayer player(std::move(replay));
-
-    int64_t frames = options.frames;
-    if (frames < 0 && headless) frames = hasReplay ? static_cast<int64_t>(player.replay().lastFrame()) : kDefaultHeadlessFrames;
-
-    bool dumped = false;
-    int code = 0;
-    auto dump = [&] {
-        if (!options.dumpState.empty() && !dumped) {
-            dumped = true;
-            if (!WriteStateDump(options.dumpState)) code = 4;
-        }
-    };
-
-    DesktopInput desktop;
-    SoftwareCursor softwareCursor(input);
-    struct LayerGuard {
-        Drawer& drawer;
-        ScreenLayer* layer;
-        ~LayerGuard() { drawer.RemoveScreenLayer(layer); }
-    } cursorGuard{engine.Service<Drawer>(), &softwareCursor};
-    if (!headless) cursorGuard.drawer.AddScreenLayer(&softwareCursor, 1000);
-    auto last = std::chrono::steady_clock::now();
-    for (int64_t f = 1; frames < 0 || f <= frames; ++f) {
-        if (!headless) {
-            desktop.Apply(window.PumpEvents(), input);
-            desktop.ApplyCursor(input);
-        }
-        player.BeforeFrame(engine.time().frameCount + 1, input);
-        const uint64_t frame = engine.time().frameCount + 1;
-        float dt = player.FrameTime(frame, kHeadlessFrameTime);
-        if (!headless) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            recorder.FrameTime(frame, dt);
-        }
-        engine.Tick(dt);
-        if (!headless) {
-            // Without vertical sync (some drivers, virtual displays) a frame could take no
-            // time at all: stay at no more than 250 frames a second.
-            const auto spent = std::chrono::steady_clock::now() - last;
-            const auto shortest = std::chrono::microseconds(4000);
-            if (spent < shortest) std::this_thread::sleep_for(shortest - spent);
-        }
-        if (f == 1 && load->failed) return 3;  // refused while building
-        if (options.dumpAt >= 0 && f == options.dumpAt) dump();
-        if (Window::QuitRequested()) break;
-    }
-    if (options.dumpAt >= 0 && !dumped && !options.dumpState.empty())
-        Log::Warning("[Game] The run ended before frame " + std::to_string(options.dumpAt) +
-                     "; the state dump is written at its end.");
-    dump();
-
-    std::string shot = options.screenshot;
-    if (shot.empty() && fellBack) {
-        if (DataFolder::Ensure()) shot = (std::filesystem::path(DataFolder::Path()) / "Screenshots" / "headless-play.png").string();
-    }
-    if (!shot.empty()) {
-        if (WriteScreenshot(shot)) {
-            if (fellBack) std::cout << "Screenshot: " << std::filesystem::absolute(shot).string() << std::endl;
-        } else {
-            code = 4;
-        }
-    }
-    recorder.Stop(engine.time().frameCount);
-#if PAPERSTITCH_HAS_AUDIO
-    if (AudioSystem* a = engine.FindService<AudioSystem>()) a->StopRecording();
-#endif
-    return code;
+    GameRun run(options);
+    return run.Play();
 }
 
-}  // namespace host
+}  // namespace app

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace host {
+namespace app {
 
 struct GameOptions {
     bool headless = false;
@@ -39,4 +39,4 @@ int RunGame(const GameOptions& options);
 // with `exitCode` set (0 for --help).
 bool ParseCommandLine(int argc, char** argv, GameOptions& options, int& exitCode);
 
-}  // namespace host
+}  // namespace app

@@ -10,7 +10,10 @@
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
 
-namespace host {
+namespace app {
+
+using namespace host;
+
 namespace {
 
 constexpr const char* kFormat = "paperstitch-replay";
@@ -87,166 +90,206 @@ bool Replay::Load(const std::string& path, Replay& out, std::string& error) {
     return Parse(ss.str(), path, out, error);
 }
 
-bool Replay::Parse(const std::string& text, const std::string& label, Replay& out, std::string& error) {
-    Replay r;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    bool seenEvent = false;
-    auto fail = [&](const std::string& what) {
-        error = "[Replay] " + label + ":" + std::to_string(number) + ": " + what;
-        return false;
-    };
-    while (std::getline(lines, line)) {
-        ++number;
+namespace {
+
+// Reads a replay line by line. Each step refuses the line with the file and line number; only
+// the members each line uses are allowed, so that a typo is not silently ignored.
+class ReplayReader {
+public:
+    ReplayReader(const std::string& label, std::string& error) : label_(label), error_(error) {}
+
+    // One line of the file (blank lines are skipped).
+    bool ReadLine(std::string line) {
+        ++number_;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (line.find_first_not_of(" \t") == std::string::npos) return true;
         Json j;
         std::string parseError;
-        if (!ParseJsonText(line, j, parseError)) return fail(parseError);
-        if (!j.is_object()) return fail("each line must be one JSON object.");
+        if (!ParseJsonText(line, j, parseError)) return Fail(parseError);
+        if (!j.is_object()) return Fail("each line must be one JSON object.");
+        if (j.contains("format")) return ReadHeader(j);
+        seenEvent_ = true;
+        return ReadEvent(j);
+    }
 
-        if (j.contains("format")) {
-            if (seenEvent) return fail("the header must come before the events.");
-            if (j["format"] != kFormat) return fail(std::string("\"format\" must be \"") + kFormat + "\".");
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                const std::string& k = it.key();
-                const Json& v = it.value();
-                if (k == "format" || k == "version") continue;
-                if (k == "scene") {
-                    if (!v.is_string()) return fail("\"scene\" must be a string.");
-                    r.scene = v.get<std::string>();
-                } else if (k == "seed") {
-                    if (!v.is_number_unsigned()) return fail("\"seed\" must be a whole number of 0 or more.");
-                    r.seed = v.get<uint64_t>();
-                } else if (k == "width" || k == "height") {
-                    if (!v.is_number_integer() || v.get<int64_t>() < 16 || v.get<int64_t>() > 16384)
-                        return fail("\"" + k + "\" must be a whole number from 16 to 16384.");
-                    (k == "width" ? r.width : r.height) = v.get<int>();
-                } else if (k == "frames") {
-                    if (!v.is_number_unsigned() || v.get<uint64_t>() > kMaxFrame)
-                        return fail("\"frames\" must be a whole number from 0 to " + std::to_string(kMaxFrame) + ".");
-                    r.frames = v.get<uint64_t>();
-                } else {
-                    return fail("unknown header member \"" + k + "\".");
-                }
+    // The replay read so far, its events by frame (file order within a frame).
+    Replay Finish() {
+        std::stable_sort(replay_.events.begin(), replay_.events.end(),
+                         [](const ReplayEvent& a, const ReplayEvent& b) { return a.frame < b.frame; });
+        return std::move(replay_);
+    }
+
+private:
+    bool Fail(const std::string& what) {
+        error_ = "[Replay] " + label_ + ":" + std::to_string(number_) + ": " + what;
+        return false;
+    }
+
+    // The header: the format, then the optional scene, seed, picture size and length.
+    bool ReadHeader(const Json& j) {
+        if (seenEvent_) return Fail("the header must come before the events.");
+        if (j["format"] != kFormat) return Fail(std::string("\"format\" must be \"") + kFormat + "\".");
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& k = it.key();
+            const Json& v = it.value();
+            if (k == "format" || k == "version") continue;
+            if (k == "scene") {
+                if (!v.is_string()) return Fail("\"scene\" must be a string.");
+                replay_.scene = v.get<std::string>();
+            } else if (k == "seed") {
+                if (!v.is_number_unsigned()) return Fail("\"seed\" must be a whole number of 0 or more.");
+                replay_.seed = v.get<uint64_t>();
+            } else if (k == "width" || k == "height") {
+                if (!v.is_number_integer() || v.get<int64_t>() < 16 || v.get<int64_t>() > 16384)
+                    return Fail("\"" + k + "\" must be a whole number from 16 to 16384.");
+                (k == "width" ? replay_.width : replay_.height) = v.get<int>();
+            } else if (k == "frames") {
+                if (!v.is_number_unsigned() || v.get<uint64_t>() > kMaxFrame)
+                    return Fail("\"frames\" must be a whole number from 0 to " + std::to_string(kMaxFrame) + ".");
+                replay_.frames = v.get<uint64_t>();
+            } else {
+                return Fail("unknown header member \"" + k + "\".");
             }
-            continue;
         }
+        return true;
+    }
 
-        seenEvent = true;
+    // An event line: its frame and kind, then the members of that kind.
+    bool ReadEvent(const Json& j) {
         ReplayEvent e;
-        e.line = number;
+        e.line = number_;
         if (!j.contains("frame") || !j["frame"].is_number_unsigned() || j["frame"].get<uint64_t>() < 1 ||
             j["frame"].get<uint64_t>() > kMaxFrame)
-            return fail("\"frame\" must be a whole number from 1 to " + std::to_string(kMaxFrame) + ".");
+            return Fail("\"frame\" must be a whole number from 1 to " + std::to_string(kMaxFrame) + ".");
         e.frame = j["frame"].get<uint64_t>();
-        if (!j.contains("event") || !j["event"].is_string()) return fail("\"event\" must name the event.");
+        if (!j.contains("event") || !j["event"].is_string()) return Fail("\"event\" must name the event.");
         const std::string kind = j["event"].get<std::string>();
-
-        auto number_of = [&](const char* key, float& v) {
-            if (!j.contains(key)) return fail(std::string("\"") + key + "\" is missing.");
-            if (!FloatFromJson(j[key], v) || !std::isfinite(v)) return fail(std::string("\"") + key + "\" must be a number.");
-            return true;
-        };
-        auto int_of = [&](const char* key, int& v, int lo, int hi) {
-            if (!j.contains(key) || !j[key].is_number_integer() || j[key].get<int64_t>() < lo || j[key].get<int64_t>() > hi)
-                return fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) + " to " +
-                            std::to_string(hi) + ".");
-            v = j[key].get<int>();
-            return true;
-        };
-        // Only the members each event uses are allowed, so that a typo is not silently ignored.
-        auto only = [&](std::initializer_list<const char*> allowed) {
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                if (it.key() == "frame" || it.key() == "event") continue;
-                bool ok = false;
-                for (const char* a : allowed) ok = ok || it.key() == a;
-                if (!ok) return fail("\"" + kind + "\" has no member \"" + it.key() + "\".");
-            }
-            return true;
-        };
-
-        if (kind == "time") {
-            if (!only({"dt"})) return false;
-            float dt = 0;
-            if (!number_of("dt", dt)) return false;
-            if (!(dt > 0.0f && dt <= 1.0f)) return fail("\"dt\" must be a frame length above 0 and at most 1 second.");
-            if (r.frameTimes.size() <= e.frame) r.frameTimes.resize(static_cast<size_t>(e.frame) + 1, 0.0f);
-            r.frameTimes[static_cast<size_t>(e.frame)] = dt;
-            r.frames = std::max(r.frames, e.frame);
-            continue;
-        }
+        if (kind == "time") return ReadFrameTime(j, kind, e.frame);
         if (kind == "end") {
-            if (!only({})) return false;
-            r.frames = std::max(r.frames, e.frame);
-            continue;
+            if (!Only(j, kind, {})) return false;
+            replay_.frames = std::max(replay_.frames, e.frame);
+            return true;
         }
         if (kind == "clickObject" || kind == "clickUi") {
-            if (!only({"name", "button"})) return false;
-            e.kind = kind == "clickObject" ? ReplayEvent::Kind::ClickObject : ReplayEvent::Kind::ClickUi;
-            if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
-                return fail("\"name\" must name a scene object.");
-            e.name = j["name"].get<std::string>();
-            if (j.contains("button") && !int_of("button", e.button, 0, Input::kButtonCount - 1)) return false;
-            r.events.push_back(std::move(e));
-            continue;
+            if (!ReadClick(j, kind, e)) return false;
+        } else if (!ReadInput(j, kind, e.input)) {
+            return false;
         }
+        replay_.events.push_back(std::move(e));
+        return true;
+    }
 
+    // "time": the real length of a recorded frame.
+    bool ReadFrameTime(const Json& j, const std::string& kind, uint64_t frame) {
+        if (!Only(j, kind, {"dt"})) return false;
+        float dt = 0;
+        if (!Number(j, "dt", dt)) return false;
+        if (!(dt > 0.0f && dt <= 1.0f)) return Fail("\"dt\" must be a frame length above 0 and at most 1 second.");
+        if (replay_.frameTimes.size() <= frame) replay_.frameTimes.resize(static_cast<size_t>(frame) + 1, 0.0f);
+        replay_.frameTimes[static_cast<size_t>(frame)] = dt;
+        replay_.frames = std::max(replay_.frames, frame);
+        return true;
+    }
+
+    // "clickObject", "clickUi": a click on a named scene object.
+    bool ReadClick(const Json& j, const std::string& kind, ReplayEvent& e) {
+        if (!Only(j, kind, {"name", "button"})) return false;
+        e.kind = kind == "clickObject" ? ReplayEvent::Kind::ClickObject : ReplayEvent::Kind::ClickUi;
+        if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
+            return Fail("\"name\" must name a scene object.");
+        e.name = j["name"].get<std::string>();
+        if (j.contains("button") && !Int(j, "button", e.button, 0, Input::kButtonCount - 1)) return false;
+        return true;
+    }
+
+    // An input event, as the input service queues it.
+    bool ReadInput(const Json& j, const std::string& kind, InputEvent& in) {
         bool known = false;
         for (const auto& k : kKinds)
             if (kind == k.name) {
-                e.input.kind = k.kind;
+                in.kind = k.kind;
                 known = true;
             }
-        if (!known) return fail("unknown event \"" + kind + "\".");
+        if (!known) return Fail("unknown event \"" + kind + "\".");
         using K = InputEvent::Kind;
-        InputEvent& in = e.input;
         switch (in.kind) {
             case K::TouchBegin:
             case K::TouchMove:
             case K::TouchEnd:
-                if (!only({"id", "x", "y"}) || !int_of("id", in.id, -1000000, 1000000) ||
-                    !number_of("x", in.position.x) || !number_of("y", in.position.y))
+                if (!Only(j, kind, {"id", "x", "y"}) || !Int(j, "id", in.id, -1000000, 1000000) ||
+                    !Number(j, "x", in.position.x) || !Number(j, "y", in.position.y))
                     return false;
                 in.hasPosition = true;
-                break;
-            case K::TouchCancel:
-                if (!only({"id"}) || !int_of("id", in.id, -1000000, 1000000)) return false;
-                break;
+                return true;
+            case K::TouchCancel: return Only(j, kind, {"id"}) && Int(j, "id", in.id, -1000000, 1000000);
             case K::PointerMove:
-                if (!only({"x", "y"}) || !number_of("x", in.position.x) || !number_of("y", in.position.y)) return false;
+                if (!Only(j, kind, {"x", "y"}) || !Number(j, "x", in.position.x) || !Number(j, "y", in.position.y))
+                    return false;
                 in.hasPosition = true;
-                break;
+                return true;
             case K::PointerDown:
             case K::PointerUp:
-                if (!only({"button", "x", "y"}) || !int_of("button", in.id, 0, Input::kButtonCount - 1)) return false;
+                if (!Only(j, kind, {"button", "x", "y"}) || !Int(j, "button", in.id, 0, Input::kButtonCount - 1))
+                    return false;
                 if (j.contains("x") || j.contains("y")) {
-                    if (!number_of("x", in.position.x) || !number_of("y", in.position.y)) return false;
+                    if (!Number(j, "x", in.position.x) || !Number(j, "y", in.position.y)) return false;
                     in.hasPosition = true;
                 }
-                break;
+                return true;
             case K::KeyDown:
             case K::KeyUp: {
-                if (!only({"key"})) return false;
-                if (!j.contains("key") || !j["key"].is_string()) return fail("\"key\" must name a key.");
+                if (!Only(j, kind, {"key"})) return false;
+                if (!j.contains("key") || !j["key"].is_string()) return Fail("\"key\" must name a key.");
                 auto key = KeyFromName(j["key"].get<std::string>());
-                if (!key || *key == Key::None) return fail("unknown key \"" + j["key"].get<std::string>() + "\".");
+                if (!key || *key == Key::None) return Fail("unknown key \"" + j["key"].get<std::string>() + "\".");
                 in.key = *key;
-                break;
+                return true;
             }
-            case K::Joystick:
-                if (!only({"value"}) || !number_of("value", in.value)) return false;
-                break;
-            case K::ReleaseAll:
-                if (!only({})) return false;
-                break;
+            case K::Joystick: return Only(j, kind, {"value"}) && Number(j, "value", in.value);
+            case K::ReleaseAll: return Only(j, kind, {});
         }
-        r.events.push_back(std::move(e));
+        return true;
     }
-    std::stable_sort(r.events.begin(), r.events.end(),
-                     [](const ReplayEvent& a, const ReplayEvent& b) { return a.frame < b.frame; });
-    out = std::move(r);
+
+    // The members of one line.
+    bool Number(const Json& j, const char* key, float& v) {
+        if (!j.contains(key)) return Fail(std::string("\"") + key + "\" is missing.");
+        if (!FloatFromJson(j[key], v) || !std::isfinite(v)) return Fail(std::string("\"") + key + "\" must be a number.");
+        return true;
+    }
+    bool Int(const Json& j, const char* key, int& v, int lo, int hi) {
+        if (!j.contains(key) || !j[key].is_number_integer() || j[key].get<int64_t>() < lo || j[key].get<int64_t>() > hi)
+            return Fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) + " to " +
+                        std::to_string(hi) + ".");
+        v = j[key].get<int>();
+        return true;
+    }
+    bool Only(const Json& j, const std::string& kind, std::initializer_list<const char*> allowed) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "frame" || it.key() == "event") continue;
+            bool ok = false;
+            for (const char* a : allowed) ok = ok || it.key() == a;
+            if (!ok) return Fail("\"" + kind + "\" has no member \"" + it.key() + "\".");
+        }
+        return true;
+    }
+
+    const std::string& label_;
+    std::string& error_;
+    Replay replay_;
+    int number_ = 0;
+    bool seenEvent_ = false;
+};
+
+}  // namespace
+
+bool Replay::Parse(const std::string& text, const std::string& label, Replay& out, std::string& error) {
+    ReplayReader reader(label, error);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!reader.ReadLine(std::move(line))) return false;
+    out = reader.Finish();
     return true;
 }
 
@@ -347,4 +390,4 @@ void ReplayRecorder::Stop(uint64_t lastFrame) {
     }
 }
 
-}  // namespace host
+}  // namespace app

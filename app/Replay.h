@@ -13,13 +13,13 @@
 #include "host/core/Event.h"
 #include "host/input/Input.h"
 
-namespace host {
+namespace app {
 
 struct ReplayEvent {
     enum class Kind { Input, ClickObject, ClickUi };
     uint64_t frame = 0;
     Kind kind = Kind::Input;
-    InputEvent input;      // Input
+    host::InputEvent input;  // Input
     std::string name;      // ClickObject, ClickUi: the scene object's name
     int button = 0;        // ClickObject, ClickUi
     int line = 0;          // where it came from, for messages
@@ -49,7 +49,7 @@ class ReplayPlayer {
 public:
     explicit ReplayPlayer(Replay replay) : replay_(std::move(replay)) {}
     // Queues everything due in `frame` (called before that frame runs).
-    void BeforeFrame(uint64_t frame, Input& input);
+    void BeforeFrame(uint64_t frame, host::Input& input);
     bool finished(uint64_t frame) const { return frame >= replay_.lastFrame(); }
     // The length of `frame`: as recorded, else `fallback`.
     float FrameTime(uint64_t frame, float fallback) const {
@@ -60,14 +60,14 @@ public:
 private:
     // Where a click on the named object lands on the screen; false (one warning) when the object
     // is missing or cannot be seen.
-    bool ClickPoint(const ReplayEvent& e, Vector2& out) const;
+    bool ClickPoint(const ReplayEvent& e, host::Vector2& out) const;
 
     Replay replay_;
     size_t next_ = 0;
     struct Release {
         uint64_t frame;
         int button;
-        Vector2 position;
+        host::Vector2 position;
     };
     std::vector<Release> releases_;
 };
@@ -78,7 +78,7 @@ public:
     ReplayRecorder() = default;
     ~ReplayRecorder();
     // Opens the file and writes the header; false with one error line when it cannot be written.
-    bool Start(const std::string& path, Input& input, const std::string& scene, uint64_t seed, int width, int height);
+    bool Start(const std::string& path, host::Input& input, const std::string& scene, uint64_t seed, int width, int height);
     // Notes the real length of a frame of windowed play, so that a replay runs it the same.
     void FrameTime(uint64_t frame, float seconds);
     // Ends the recording with a line saying that the run lasted `lastFrame` frames.
@@ -87,12 +87,12 @@ public:
 
 private:
     std::ofstream out_;
-    Input* input_ = nullptr;
-    ListenerId listener_ = 0;
+    host::Input* input_ = nullptr;
+    host::ListenerId listener_ = 0;
     std::string path_;
 };
 
 // One event as a replay line (without the line break), and back.
-std::string ReplayLine(const InputEvent& e, uint64_t frame);
+std::string ReplayLine(const host::InputEvent& e, uint64_t frame);
 
-}  // namespace host
+}  // namespace app

@@ -16,7 +16,10 @@
 #include "host/audio/AudioSystem.h"
 #endif
 
-namespace host {
+namespace app {
+
+using namespace host;
+
 namespace {
 
 OrderedJson Vec(Vector3 v) { return OrderedJson::array({JsonFloat(v.x), JsonFloat(v.y), JsonFloat(v.z)}); }
@@ -116,4 +119,4 @@ bool WriteStateDump(const std::string& path) {
     return true;
 }
 
-}  // namespace host
+}  // namespace app

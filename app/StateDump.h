@@ -7,10 +7,10 @@
 
 #include "host/data/JsonValue.h"
 
-namespace host {
+namespace app {
 
-OrderedJson StateDump();
+host::OrderedJson StateDump();
 // Writes the dump as indented JSON (written beside and renamed); false with one error line.
 bool WriteStateDump(const std::string& path);
 
-}  // namespace host
+}  // namespace app

@@ -8,7 +8,10 @@
 #include "host/ui/UiText.h"
 #include "host/ui/WorldText.h"
 
-namespace host {
+namespace app {
+
+using namespace host;
+
 namespace {
 
 TextAlign HorizontalOf(TextAnchor a) {
@@ -156,4 +159,4 @@ void UiPainter::PaintScreen(ScreenPainter& p) {
         if (c.mode == CanvasRenderMode::ScreenOverlay || !c.camera) PaintCanvas(c, p, asIs);
 }
 
-}  // namespace host
+}  // namespace app

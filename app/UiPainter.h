@@ -7,20 +7,20 @@
 #include "host/core/Engine.h"
 #include "host/render/Drawer.h"
 
-namespace host {
+namespace app {
 
-class UiPainter final : public Subsystem, public ScreenLayer {
+class UiPainter final : public host::Subsystem, public host::ScreenLayer {
 public:
-    explicit UiPainter(Engine& engine);
+    explicit UiPainter(host::Engine& engine);
     ~UiPainter() override;
     // Joins the current engine's drawer (made on first use).
-    static UiPainter& Install() { return Engine::Current().Service<UiPainter>(); }
+    static UiPainter& Install() { return host::Engine::Current().Service<UiPainter>(); }
 
-    void PaintScreen(ScreenPainter& painter) override;
-    void PaintWorld(const Camera& camera, ScreenPainter& painter) override;
+    void PaintScreen(host::ScreenPainter& painter) override;
+    void PaintWorld(const host::Camera& camera, host::ScreenPainter& painter) override;
 
 private:
-    Engine& engine_;
+    host::Engine& engine_;
 };
 
-}  // namespace host
+}  // namespace app

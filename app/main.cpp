@@ -2,8 +2,8 @@
 #include "app/Game.h"
 
 int main(int argc, char** argv) {
-    host::GameOptions options;
+    app::GameOptions options;
     int code = 0;
-    if (!host::ParseCommandLine(argc, argv, options, code)) return code;
-    return host::RunGame(options);
+    if (!app::ParseCommandLine(argc, argv, options, code)) return code;
+    return app::RunGame(options);
 }

@@ -25,6 +25,7 @@
 #include "host/ui/UiText.h"
 
 using namespace host;
+using app::UiPainter;
 
 namespace {
 

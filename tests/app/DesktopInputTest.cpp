@@ -5,6 +5,7 @@
 #include "host/render/Screen.h"
 
 using namespace host;
+using namespace app;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "host/render/Drawer.h"
 
 using namespace host;
+using namespace app;
 namespace fs = std::filesystem;
 
 namespace {

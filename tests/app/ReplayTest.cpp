@@ -3,6 +3,7 @@
 #include "app/Replay.h"
 
 using namespace host;
+using namespace app;
 
 namespace {
 

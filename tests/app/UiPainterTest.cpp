@@ -15,6 +15,7 @@
 #include "host/ui/WorldText.h"
 
 using namespace host;
+using namespace app;
 
 namespace {
 

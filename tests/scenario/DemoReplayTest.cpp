@@ -58,7 +58,7 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
     };
     for (const Checkpoint& c : checkpoints) {
         SCOPED_TRACE(c.what);
-        host::GameOptions o;
+        app::GameOptions o;
         o.headless = true;
         o.replay = "content/replays/Level1-demo.jsonl";
         o.dumpState = (dir / ("dump" + std::to_string(c.frame) + ".json")).string();
@@ -66,7 +66,7 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
         o.frames = c.frame;
         o.dataDir = (dir / "data").string();
         host::Log::SetConsole(false);
-        int code = host::RunGame(o);
+        int code = app::RunGame(o);
         host::Log::SetConsole(true);
         ASSERT_EQ(code, 0);
         PlayerSnapshot p;

@@ -67,20 +67,25 @@ void RoutineHandle::Stop() const {
 Scheduler::Scheduler(const TimeState& time) : time_(time) { g_current = this; }
 
 Scheduler::~Scheduler() {
-    for (auto& s : slots_)
-        if (s->inUse && s->top) {
+    slots_.ForEachLive([](uint32_t, std::unique_ptr<RoutineState>& s) {
+        if (s->top) {
             s->top.destroy();
             s->top = {};
         }
+    });
     if (g_current == this) g_current = nullptr;
 }
 
 Scheduler& Scheduler::Current() { return *g_current; }
 
 RoutineState* Scheduler::Resolve(RoutineHandle h) const {
-    if (h.index() >= slots_.size()) return nullptr;
-    RoutineState* st = slots_[h.index()].get();
-    return st->inUse && st->generation == h.generation() ? st : nullptr;
+    const std::unique_ptr<RoutineState>* st = slots_.Find({h.index(), h.generation()});
+    return st ? st->get() : nullptr;
+}
+
+RoutineHandle Scheduler::HandleOf(const RoutineState& st) const {
+    SlotId id = slots_.IdOf(st.index);
+    return RoutineHandle(id.index, id.generation);
 }
 
 bool Scheduler::IsRunning(RoutineHandle h) const {
@@ -90,17 +95,13 @@ bool Scheduler::IsRunning(RoutineHandle h) const {
 
 RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
     if (!routine.Valid()) return {};
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.push_back(std::make_unique<RoutineState>());
-        slots_.back()->index = index;
+    const uint32_t index = slots_.Acquire();
+    std::unique_ptr<RoutineState>& slot = slots_[index];
+    if (!slot) {
+        slot = std::make_unique<RoutineState>();
+        slot->index = index;
     }
-    RoutineState& st = *slots_[index];
-    st.inUse = true;
+    RoutineState& st = *slot;
     st.owner = owner;
     st.top = routine.Release();
     st.top.promise().state = &st;
@@ -108,7 +109,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
     st.wait = WaitKind::None;
     st.stopRequested = st.finished = st.running = false;
     ++running_;
-    RoutineHandle handle(index, st.generation);
+    RoutineHandle handle = HandleOf(st);
     if (owner) owner->routines_.push_back(handle);
     Resume(st);
     return handle;
@@ -137,7 +138,7 @@ void Scheduler::BeginWait(RoutineState& st, WaitKind kind, double seconds, std::
 }
 
 void Scheduler::Enqueue(RoutineState& st) {
-    RoutineHandle h(st.index, st.generation);
+    RoutineHandle h = HandleOf(st);
     switch (st.wait) {
         case WaitKind::EndOfFrame: endWaits_.push_back(h); break;
         case WaitKind::PhysicsStep: physicsWaits_.push_back(h); break;
@@ -146,19 +147,18 @@ void Scheduler::Enqueue(RoutineState& st) {
 }
 
 void Scheduler::Free(RoutineState& st) {
-    if (!st.inUse) return;
+    if (!slots_.IsLive(st.index)) return;
     if (st.running) {
         // Still on the call stack: Resume frees it when it returns.
         st.stopRequested = true;
         return;
     }
-    st.inUse = false;
+    const RoutineHandle h = HandleOf(st);
     Routine::Handle top = std::exchange(st.top, {});
     st.leaf = {};
     st.condition = nullptr;
     if (st.owner) {
         auto& list = st.owner->routines_;
-        RoutineHandle h(st.index, st.generation);
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == h) {
                 list[i] = list.back();
@@ -167,8 +167,7 @@ void Scheduler::Free(RoutineState& st) {
             }
     }
     st.owner = nullptr;
-    if (++st.generation == 0) st.generation = 1;
-    free_.push_back(st.index);
+    slots_.Release(st.index);
     --running_;
     // Destroying the frame ends the routines it awaits too (their frames live inside it).
     if (top) top.destroy();

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "host/core/Routine.h"
+#include "host/core/SlotPool.h"
 
 namespace host {
 
 class Component;
 struct TimeState;
 
+// A started routine. States live in the scheduler's slot pool and are reused by later routines.
 struct RoutineState {
-    uint32_t index = 0;
-    uint32_t generation = 1;
-    bool inUse = false;
+    uint32_t index = 0;  // slot in the scheduler's pool
     Component* owner = nullptr;
     Routine::Handle top;
     std::coroutine_handle<> leaf;  // the innermost suspended routine frame
@@ -55,6 +55,7 @@ public:
 
 private:
     RoutineState* Resolve(RoutineHandle h) const;
+    RoutineHandle HandleOf(const RoutineState& st) const;
     void Resume(RoutineState& st);
     void Free(RoutineState& st);
     void Enqueue(RoutineState& st);
@@ -62,8 +63,7 @@ private:
     void RunList(std::vector<RoutineHandle>& list, std::vector<RoutineHandle>& scratch);
 
     const TimeState& time_;
-    std::vector<std::unique_ptr<RoutineState>> slots_;
-    std::vector<uint32_t> free_;
+    SlotPool<std::unique_ptr<RoutineState>> slots_;
     size_t running_ = 0;
     std::vector<RoutineHandle> frameWaits_, endWaits_, physicsWaits_, scratch_;
 };

@@ -9,6 +9,7 @@
 
 #include "host/core/Log.h"
 #include "host/core/SceneObject.h"
+#include "host/core/SlotPool.h"
 #include "host/physics/CharacterController.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Delivery.h"
@@ -240,7 +241,8 @@ struct PhysicsWorld::Impl {
             Access::World(*b->body) = nullptr;
             delete b;
         }
-        for (ColliderRecord* c : colliders) {
+        for (uint32_t i = 0; i < colliders.size(); ++i) {
+            ColliderRecord* c = colliders[i];
             if (!c) continue;
             if (c->standalone) world->removeCollisionObject(c->standalone.get());
             Access::Record(*c->collider) = nullptr;
@@ -258,8 +260,7 @@ struct PhysicsWorld::Impl {
     PairFilter filter;
     btEmptyShape emptyShape;
 
-    std::vector<ColliderRecord*> colliders;  // by slot; null for free slots
-    std::vector<uint32_t> freeSlots;
+    SlotPool<ColliderRecord*> colliders;  // by slot; null for free slots
     std::vector<BodyRecord*> bodies;
     physics_detail::PairTable<PairRecord> pairs;
     // Counts everything that may end pairs or delete components: while it stands still, the
@@ -552,7 +553,7 @@ struct PhysicsWorld::Impl {
     void SyncAll() {
         for (BodyRecord* b : bodies)
             if (b->transform->version() != b->version) TeleportBody(*b);
-        for (size_t i = 0; i < colliders.size(); ++i)
+        for (uint32_t i = 0; i < colliders.size(); ++i)
             if (ColliderRecord* c = colliders[i]) SyncCollider(*c);
     }
 
@@ -924,14 +925,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     r->trigger = c.isTrigger() && !r->controller;
     r->layer = c.object().layer();
     r->collideMask = CollideRow(r->layer);
-    if (!w.freeSlots.empty()) {
-        r->slot = w.freeSlots.back();
-        w.freeSlots.pop_back();
-        w.colliders[r->slot] = r;
-    } else {
-        r->slot = static_cast<uint32_t>(w.colliders.size());
-        w.colliders.push_back(r);
-    }
+    r->slot = w.colliders.Acquire();
+    w.colliders[r->slot] = r;
     Access::Record(c) = r;
     Access::World(c) = this;
     w.BuildShape(*r);
@@ -946,7 +941,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     w.EndPairsOf(*r, ends);
     w.Detach(*r);
     w.colliders[r->slot] = nullptr;
-    w.freeSlots.push_back(r->slot);
+    w.colliders.Release(r->slot);
     Access::Record(c) = nullptr;
     Access::World(c) = nullptr;
     delete r;

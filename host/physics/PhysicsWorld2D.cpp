@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/core/SceneObject.h"
+#include "host/core/SlotPool.h"
 #include "host/physics/Collider2D.h"
 #include "host/physics/Delivery.h"
 #include "host/physics/PairTable.h"
@@ -108,7 +109,8 @@ struct PhysicsWorld2D::Impl {
             Access::World(*b->body) = nullptr;
             delete b;
         }
-        for (Collider2DRecord* c : colliders) {
+        for (uint32_t i = 0; i < colliders.size(); ++i) {
+            Collider2DRecord* c = colliders[i];
             if (!c) continue;
             Access::Record(*c->collider) = nullptr;
             Access::World(*c->collider) = nullptr;
@@ -119,8 +121,7 @@ struct PhysicsWorld2D::Impl {
     PhysicsWorld2D& owner;
     b2World world;
     Filter filter;
-    std::vector<Collider2DRecord*> colliders;
-    std::vector<uint32_t> freeSlots;
+    SlotPool<Collider2DRecord*> colliders;  // by slot; null for free slots
     std::vector<Body2DRecord*> bodies;
     std::vector<Collider2DRecord*> triggers;
     physics_detail::PairTable<PairRecord> pairs;
@@ -302,7 +303,7 @@ struct PhysicsWorld2D::Impl {
     void SyncAll() {
         for (Body2DRecord* b : bodies)
             if (b->transform->version() != b->version) TeleportBody(*b);
-        for (size_t i = 0; i < colliders.size(); ++i)
+        for (uint32_t i = 0; i < colliders.size(); ++i)
             if (Collider2DRecord* c = colliders[i]) SyncCollider(*c);
     }
 
@@ -609,14 +610,8 @@ void PhysicsWorld2D::AddCollider(Collider2D& c) {
     r->transform = &c.transform();
     r->object = &c.object();
     r->layer = c.object().layer();
-    if (!w.freeSlots.empty()) {
-        r->slot = w.freeSlots.back();
-        w.freeSlots.pop_back();
-        w.colliders[r->slot] = r;
-    } else {
-        r->slot = static_cast<uint32_t>(w.colliders.size());
-        w.colliders.push_back(r);
-    }
+    r->slot = w.colliders.Acquire();
+    w.colliders[r->slot] = r;
     Access::Record(c) = r;
     Access::World(c) = this;
     w.Attach(*r, w.FindBody(*r));
@@ -630,7 +625,7 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
     w.EndPairsOf(*r, ends);
     w.Detach(*r);
     w.colliders[r->slot] = nullptr;
-    w.freeSlots.push_back(r->slot);
+    w.colliders.Release(r->slot);
     Access::Record(c) = nullptr;
     Access::World(c) = nullptr;
     delete r;

@@ -253,6 +253,9 @@ void PlayerController::OnPhysicsStep() {
 // ---- jump, locks, state ------------------------------------------------------------------------
 
 void PlayerController::Jump() {
+    // Tested now rather than taken from the last frame: the per-frame test does not run while a
+    // throw is in progress, and a press in the air must not count as one on the ground.
+    GroundTest();
     if (!isGrounded || jumpLocked) return;
     isJumpPressed = true;
     if (Animator* a = animator.Get()) a->SetBool("isJumping", true);

@@ -66,6 +66,33 @@ TEST_F(PlayerControllerTest, JumpRules) {
     }
 }
 
+// The per-frame ground test rests while a throw is in progress; presses during the throw still
+// need ground under the feet, so pressing again and again in the air adds no height.
+TEST_F(PlayerControllerTest, PressesDuringAThrowJumpOnlyFromTheGround) {
+    Settle();
+    const float groundY = playerObject->transform().position().y;
+    float singleJump = 0.0f;
+    player->Jump();
+    for (int f = 0; f < 60; ++f) {
+        Frames(1);
+        singleJump = std::max(singleJump, playerObject->transform().position().y - groundY);
+    }
+    ASSERT_GT(singleJump, 0.5f);
+    Settle();
+
+    player->SetPlayerState(PlayerState::PaperAirplane);
+    Tap(ScreenNearPlayer({300, 100}));
+    ASSERT_TRUE(player->isThrowing);
+    float peak = 0.0f;
+    for (int f = 0; f < 60; ++f) {
+        if (f % 8 == 0) player->Jump();  // a press at the start and several in the air
+        Frames(1);
+        peak = std::max(peak, playerObject->transform().position().y - groundY);
+    }
+    EXPECT_GT(peak, 0.8f * singleJump);  // the press on the ground jumps
+    EXPECT_LT(peak, 1.1f * singleJump);
+}
+
 TEST_F(PlayerControllerTest, SpaceAndTheJumpButtonJump) {
     for (bool useKey : {true, false}) {
         SCOPED_TRACE(useKey ? "Space" : "button");

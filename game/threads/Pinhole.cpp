@@ -125,7 +125,7 @@ void Pinhole::RouteRelease() {
         RaycastHit hit;
         if (Physics::Raycast(ray.origin, ray.direction, hit, kClickRayLength, mask, QueryTriggers::Ignore)) {
             if (Pinhole* p = hit.collider ? PinholeOn(&hit.collider->object()) : nullptr) {
-                p->ReceiveRelease();
+                p->HandleClick();
                 return;
             }
         }
@@ -133,7 +133,7 @@ void Pinhole::RouteRelease() {
             cam->ScreenToWorldPoint({pointer.x, pointer.y, std::fabs(cam->transform().position().z)});
         if (Collider2D* c = Physics2D::OverlapPoint({world.x, world.y}, mask)) {
             if (Pinhole* p = PinholeOn(&c->object())) {
-                p->ReceiveRelease();
+                p->HandleClick();
                 return;
             }
         }
@@ -144,7 +144,7 @@ void Pinhole::RouteRelease() {
         events->RaycastAll(pointer, hits);
         for (const UiRaycastHit& h : hits) {
             if (Pinhole* p = PinholeOn(h.object)) {
-                p->ReceiveRelease();
+                p->HandleClick();
                 return;
             }
         }
@@ -152,21 +152,21 @@ void Pinhole::RouteRelease() {
 }
 
 void Pinhole::OnColliderPointerUp() {
-    if (!_repeat) ReceiveRelease();
+    if (!_repeat) HandleClick();
 }
 
-void Pinhole::ClickUIObject() { ReceiveRelease(); }
-
-void Pinhole::ReceiveRelease() {
-    const uint64_t frame = Time::FrameCount();
-    if (lastReleaseFrame_ == frame) return;
-    lastReleaseFrame_ = frame;
-    HandleClick();
-}
+void Pinhole::ClickUIObject() { HandleClick(); }
 
 // ---- the click --------------------------------------------------------------------------------------
 
 void Pinhole::HandleClick() {
+    const uint64_t frame = Time::FrameCount();
+    if (lastClickFrame_ == frame) return;
+    lastClickFrame_ = frame;
+    Click();
+}
+
+void Pinhole::Click() {
     if (_repeat || !canClick) return;
     PlayerController* player = FindPlayer();
     if (!player || player->GetPlayerState() != PlayerState::Thread) return;

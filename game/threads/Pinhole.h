@@ -8,9 +8,9 @@
 // How clicks arrive. A pointer release reaches a pinhole through three routes: the release of a
 // press that began on its own collider (the host's collider presses, also for touches), the
 // router host's ray casts under the pointer (3D ray, 2D point query, UI ray cast), and
-// ClickUIObject (a UI button bound to it). Several routes can carry the same release in one
-// frame, so each pinhole takes at most one release per frame: the routes go through
-// ReceiveRelease, which remembers the frame of the release it handled and ignores the others.
+// ClickUIObject or HandleClick (a UI button bound to either, also by name). Several routes can
+// carry the same release in one frame, so each pinhole takes at most one click per frame:
+// HandleClick remembers the frame of the click it handled and ignores the others.
 #pragma once
 
 #include <cstdint>
@@ -60,10 +60,9 @@ class Pinhole : public host::Component {
     static Pinhole* s_RouterHost();
     static void SetRouterHost(Pinhole* p);
 
+    // The click on this pinhole; the first one of a frame is handled, the rest ignored.
     void HandleClick();
     void ClickUIObject();
-    // A pointer release for this pinhole; the first one of a frame is handled, the rest ignored.
-    void ReceiveRelease();
     void DestoryLine();
     void SetGroupLight(bool on);
     void SafeRemoveWalls();
@@ -83,8 +82,9 @@ class Pinhole : public host::Component {
 
 private:
     void RouteRelease();
+    void Click();
     void EnsureLine();
-    uint64_t lastReleaseFrame_ = UINT64_MAX;
+    uint64_t lastClickFrame_ = UINT64_MAX;
 };
 
 }  // namespace game

@@ -19,6 +19,7 @@
 #include "host/render/SpriteRenderer.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/EventSystem.h"
+#include "host/ui/UiButton.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
@@ -34,7 +35,9 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-enum class Route { Collider3D, Collider2D, Ui };
+// How a click reaches the pinhole: its own 3D or 2D collider, the UI ray cast, or a UI button
+// whose click calls "HandleClick" by name (and the UI ray cast as well).
+enum class Route { Collider3D, Collider2D, Ui, UiButtonByName };
 
 // A camera at z = -10 looking at the x-y plane, the "Pinhole" layer, a player in the thread
 // state, and pinholes made to order.
@@ -79,7 +82,7 @@ struct PinScene {
     // A pinhole reached by the given route, with an inactive light child.
     Pinhole* Make(const std::string& name, Vector3 pos, Route route = Route::Collider3D) {
         SceneObject* o = SceneObject::Create(name);
-        if (route == Route::Ui) {
+        if (route == Route::Ui || route == Route::UiButtonByName) {
             o->transform().SetParent(&UiCanvas().object().transform(), false);
             auto* rect = o->AddComponent<UiRect>();
             rect->anchoredPosition = {pos.x, pos.y};
@@ -98,6 +101,7 @@ struct PinScene {
         light->SetActive(false);
         auto* p = o->AddComponent<Pinhole>();
         p->lightObject = light;
+        if (route == Route::UiButtonByName) o->AddComponent<UiButton>()->onClick.calls.push_back({p, "HandleClick", {}});
         return p;
     }
     // A pair that stays after completion unless told otherwise.
@@ -133,7 +137,7 @@ struct PinScene {
 bool LightOn(const Pinhole* p) { return p->lightObject && p->lightObject->activeSelf(); }
 
 TEST(Pinhole, EachReleaseReachesAPinholeExactlyOnceWhateverTheRoute) {
-    for (Route route : {Route::Collider3D, Route::Collider2D, Route::Ui}) {
+    for (Route route : {Route::Collider3D, Route::Collider2D, Route::Ui, Route::UiButtonByName}) {
         SCOPED_TRACE(static_cast<int>(route));
         PinScene s;
         Pinhole* p = s.Make("P", {1, 1, 0}, route);

@@ -78,6 +78,8 @@ Routine FadeIn::FadeGroupTo(std::vector<Ref<SceneObject>> group, float targetA, 
     for (const Ref<SceneObject>& o : group)
         if (SceneObject* obj = o.Get()) Append(targets, fade::CollectFadeTargets(obj, Elements(true)));
     if (group.empty()) return {};
+    // Nothing to write still takes the fade's time, so that what follows the fade waits for it.
+    if (targets.Empty()) return fade::WaitFrames(duration, Style());
     return fade::FadeTargetsTo(std::move(targets), targetA, duration, Style());
 }
 

@@ -164,6 +164,27 @@ TEST(FadeIn, FadeOutOfATargetWithoutElementsWaitsTheFadeTime) {
     EXPECT_EQ(bare->GetComponent<CanvasGroup>(), nullptr);
 }
 
+// The group fades run their whole time even with nothing to write: an icon without graphics
+// starts its move only once its fade-in time has passed.
+TEST(FadeIn, GroupFadesWithoutElementsStillTakeTheFadeTime) {
+    for (bool fadeIn : {true, false}) {
+        SCOPED_TRACE(fadeIn ? "fade-in, then the move" : "fade-out");
+        Fixture f;
+        SceneObject* icon = SceneObject::Create("icon");
+        auto* fader = icon->AddComponent<FadeIn>();
+        fader->fadeTime = 1.0f;
+        MoveAndScale* mover = fadeIn ? icon->AddComponent<MoveAndScale>() : nullptr;
+        if (mover) mover->deltaLocalPos = {1, 0, 0};
+        f.Frame();
+        RoutineHandle h = f.caller->StartRoutine(fadeIn ? fader->FadeInCoroutine() : fader->FadeOutCoroutine());
+        for (int i = 0; i < 55; ++i) f.Frame();
+        EXPECT_TRUE(h.IsRunning());
+        EXPECT_FLOAT_EQ(icon->transform().localPosition().x, 0.0f);
+        f.RunToEnd(h);
+        EXPECT_FLOAT_EQ(icon->transform().localPosition().x, fadeIn ? 1.0f : 0.0f);
+    }
+}
+
 TEST(FadeIn, FadeOutOfATargetRespectsIncludeChildrenAndDeactivatesNothing) {
     for (bool includeChildren : {true, false}) {
         SCOPED_TRACE(includeChildren);

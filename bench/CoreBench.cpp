@@ -59,7 +59,24 @@ static void BM_LookUps(benchmark::State& state) {
 }
 BENCHMARK(BM_LookUps)->Arg(100)->Arg(1000)->Arg(10000);
 
-// (c) The whole-frame scenario: 10,000 movers, 600 frames at a fixed 1/60 s.
+// (c) Unloading a scene of `range` root objects, each with one component; the cost per root
+// should not grow with the count.
+static void BM_UnloadScene(benchmark::State& state) {
+    Engine engine;
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene& scene = engine.CreateScene("Many");
+        for (int i = 0; i < n; ++i) SceneObject::Create("root", &scene)->AddComponent<bench::Marker>();
+        state.ResumeTiming();
+        engine.UnloadScene(scene);
+    }
+    state.counters["ns_per_root"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnloadScene)->Arg(25000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// (d) The whole-frame scenario: 10,000 movers, 600 frames at a fixed 1/60 s.
 static void ScenarioMovers() {
     Engine engine;
     for (int i = 0; i < 10000; ++i) SceneObject::Create("mover")->AddComponent<bench::Mover>();

@@ -121,6 +121,7 @@ private:
     bool live_ = false;        // OnEnable has run and OnDisable has not
     bool started_ = false;     // OnBeforeFirstFrame has run
     bool pendingStart_ = false;
+    uint32_t pendingStartIndex_ = 0;  // position in the engine's pending starts while pendingStart_
     bool destroyPending_ = false;
     bool destroyed_ = false;   // OnDestroy has run
     bool staged_ = false;      // waiting for the engine's staging to close

@@ -312,6 +312,7 @@ void Engine::FinishDestroy(std::vector<SceneObject*>& objects) {
     // 1. Disable: everything of the tree leaves the hierarchy.
     for (SceneObject* o : objects) {
         o->destroyPending_ = true;
+        o->freeing_ = true;
         o->activeInHierarchy_ = false;
         for (auto& c : o->components_) {
             c->destroyPending_ = true;
@@ -328,22 +329,43 @@ void Engine::FinishDestroy(std::vector<SceneObject*>& objects) {
             }
             scheduler_->StopAll(*c);
         }
-    // 3. Leave the indexes, the scene and the parent.
+    // 3. Leave the indexes, the scene and the parent. Lists that lose many members at once
+    // (a scene's roots, the objects of one name) are swept once rather than once per member, so
+    // that unloading stays linear in the number of objects.
+    bool stagedLeft = false;
+    std::vector<std::pair<Scene*, size_t>> rootsLeaving;  // scene, how many of its roots go
     for (SceneObject* o : objects) {
         for (auto& c : o->components_) Unregister(*c);
         for (auto& c : o->components_)
             if (c->staged_) {
                 c->staged_ = false;
-                std::erase(staged_, c.get());
+                stagedLeft = true;
             }
-        IndexRemove(byName_, o->name_, o);
-        if (!o->tag_.empty()) IndexRemove(byTag_, o->tag_, o);
+        LeaveIndex(byName_, o->name_, o);
+        if (!o->tag_.empty()) LeaveIndex(byTag_, o->tag_, o);
         Transform* parent = o->transform_->parent_;
         if (!parent) {
-            o->scene_->RemoveRoot(o);
-        } else if (!parent->object().destroyPending_ ||
-                   std::find(objects.begin(), objects.end(), &parent->object()) == objects.end()) {
+            auto it = std::find_if(rootsLeaving.begin(), rootsLeaving.end(),
+                                   [o](const auto& e) { return e.first == o->scene_; });
+            if (it == rootsLeaving.end()) {
+                rootsLeaving.emplace_back(o->scene_, 1);
+            } else {
+                ++it->second;
+            }
+        } else if (!parent->object().freeing_) {
             std::erase(parent->children_, o->transform_);
+        }
+    }
+    if (stagedLeft) std::erase_if(staged_, [](Component* c) { return !c->staged_ && c->object_->freeing_; });
+    for (auto [scene, count] : rootsLeaving) {
+        if (count == 1) {
+            for (SceneObject* o : objects)
+                if (!o->transform_->parent_ && o->scene_ == scene) {
+                    scene->RemoveRoot(o);
+                    break;
+                }
+        } else {
+            std::erase_if(scene->roots_, [](const SceneObject* r) { return r->freeing_; });
         }
     }
     // 4. Free, children before parents.
@@ -424,7 +446,9 @@ void Engine::Register(Component& c) {
 void Engine::Unregister(Component& c) {
     RemoveFromCallLists(c);
     if (c.pendingStart_) {
-        std::erase(pendingStarts_, &c);
+        // Left as a gap (RunStarts skips it), so that removing many components stays linear.
+        if (c.pendingStartIndex_ < pendingStarts_.size() && pendingStarts_[c.pendingStartIndex_] == &c)
+            pendingStarts_[c.pendingStartIndex_] = nullptr;
         c.pendingStart_ = false;
     }
     for (const TypeInfo* a : c.Type().ancestry) {
@@ -464,6 +488,21 @@ void Engine::IndexAdd(ObjectIndex& index, const std::string& key, SceneObject* o
     auto it = std::lower_bound(list.begin(), list.end(), o->sequence_,
                                [](const SceneObject* a, uint64_t s) { return a->sequence_ < s; });
     list.insert(it, o);
+}
+
+void Engine::LeaveIndex(ObjectIndex& index, const std::string& key, SceneObject* o) {
+    auto found = index.find(key);
+    if (found == index.end()) return;
+    auto& list = found->second;
+    auto it = std::lower_bound(list.begin(), list.end(), o->sequence_,
+                               [](const SceneObject* a, uint64_t s) { return a->sequence_ < s; });
+    if (it == list.end() || *it != o) return;  // already swept with an earlier one of its batch
+    if (it + 1 == list.end()) {
+        list.pop_back();
+    } else {
+        std::erase_if(list, [](const SceneObject* x) { return x->freeing_; });
+    }
+    if (list.empty()) index.erase(found);
 }
 
 void Engine::IndexRemove(ObjectIndex& index, const std::string& key, SceneObject* o) {
@@ -538,6 +577,7 @@ void Engine::MakeLive(Component& c) {
         AddToCallLists(c);
     } else if (!c.pendingStart_) {
         c.pendingStart_ = true;
+        c.pendingStartIndex_ = static_cast<uint32_t>(pendingStarts_.size());
         pendingStarts_.push_back(&c);
     }
 }
@@ -664,6 +704,7 @@ void Engine::RunStarts() {
     if (pendingStarts_.empty()) return;
     std::vector<Component*> starts;
     starts.swap(pendingStarts_);
+    std::erase(starts, nullptr);
     std::stable_sort(starts.begin(), starts.end(), ByPriorityThenSequence);
     std::vector<Ref<Component>> refs(starts.begin(), starts.end());
     for (const Ref<Component>& ref : refs) {

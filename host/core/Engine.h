@@ -278,6 +278,9 @@ private:
     }
     static void IndexAdd(ObjectIndex& index, const std::string& key, SceneObject* o);
     static void IndexRemove(ObjectIndex& index, const std::string& key, SceneObject* o);
+    // IndexRemove for an object of the batch being freed: its batch-mates of the same key leave
+    // with it in one sweep.
+    static void LeaveIndex(ObjectIndex& index, const std::string& key, SceneObject* o);
     static bool IsLive(const SceneObject* o);
     SceneObject* FirstInIndex(const ObjectIndex& index, std::string_view key, bool includeInactive) const;
 

@@ -102,6 +102,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
+    bool freeing_ = false;    // in the batch the engine is freeing right now
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
     uint64_t sequence_ = 0;

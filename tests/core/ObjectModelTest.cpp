@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/core/TestComponents.h"
 
 using namespace host;
@@ -140,6 +142,31 @@ TEST_F(ObjectModel, ManyObjectsKeepIndexedLookUpsExact) {
     EXPECT_EQ(engine.FindByName("n0"), nullptr);  // every n0 had an even index
     EXPECT_EQ(engine.FindFirst<Recorder>(), objs[1]->GetComponent<Recorder>());
     EXPECT_EQ(engine.ObjectCount(), 100u);
+}
+
+// Unloading sweeps roots, name lists and pending starts in one pass: what belongs to other
+// scenes (same names, interleaved creation) must stay exactly as it was.
+TEST_F(ObjectModel, UnloadingASceneLeavesTheOtherScenesIntact) {
+    Scene& main = engine.ActiveScene();
+    Scene& extra = engine.CreateScene("Extra", -1, false);
+    std::vector<SceneObject*> kept;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* gone = SceneObject::Create("shared", &extra);
+        gone->AddComponent<Recorder>();
+        gone->SetTag("Shared");
+        SceneObject::Create("child", &extra)->transform().SetParent(&gone->transform(), false);
+        kept.push_back(SceneObject::Create("shared", &main));
+        kept.back()->AddComponent<Recorder>();
+        kept.back()->SetTag("Shared");
+    }
+    coretest::Calls().clear();
+    engine.UnloadScene(extra);  // before any of them had its first frame
+    EXPECT_EQ(main.rootObjects(), kept);
+    EXPECT_EQ(engine.FindAllWithTag("Shared"), kept);
+    EXPECT_EQ(engine.FindByName("shared"), kept.front());
+    EXPECT_EQ(engine.FindByName("child", true), nullptr);
+    engine.Tick(0.01f);
+    EXPECT_EQ(std::count(coretest::Calls().begin(), coretest::Calls().end(), "shared:start"), 6);
 }
 
 }  // namespace

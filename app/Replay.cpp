@@ -17,6 +17,7 @@ using namespace host;
 namespace {
 
 constexpr const char* kFormat = "paperstitch-replay";
+constexpr uint64_t kVersion = 1;
 // A replay may not ask for more frames than this (a day at 60 frames a second).
 constexpr uint64_t kMaxFrame = 60ull * 60 * 60 * 24;
 
@@ -132,7 +133,12 @@ private:
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& k = it.key();
             const Json& v = it.value();
-            if (k == "format" || k == "version") continue;
+            if (k == "format") continue;
+            if (k == "version") {
+                if (!v.is_number_unsigned() || v.get<uint64_t>() != kVersion)
+                    return Fail("\"version\" must be " + std::to_string(kVersion) + ".");
+                continue;
+            }
             if (k == "scene") {
                 if (!v.is_string()) return Fail("\"scene\" must be a string.");
                 replay_.scene = v.get<std::string>();
@@ -245,7 +251,10 @@ private:
                 in.key = *key;
                 return true;
             }
-            case K::Joystick: return Only(j, kind, {"value"}) && Number(j, "value", in.value);
+            case K::Joystick:
+                if (!Only(j, kind, {"value"}) || !Number(j, "value", in.value)) return false;
+                if (!(in.value >= -1.0f && in.value <= 1.0f)) return Fail("\"value\" must be from -1 to 1.");
+                return true;
             case K::ReleaseAll: return Only(j, kind, {});
         }
         return true;
@@ -258,7 +267,16 @@ private:
         return true;
     }
     bool Int(const Json& j, const char* key, int& v, int lo, int hi) {
-        if (!j.contains(key) || !j[key].is_number_integer() || j[key].get<int64_t>() < lo || j[key].get<int64_t>() > hi)
+        // A whole number above the signed 64-bit range is unsigned in the parser; read as signed
+        // it would wrap into the range.
+        auto inRange = [&](const Json& n) {
+            if (n.is_number_unsigned()) {
+                const uint64_t u = n.get<uint64_t>();
+                return hi >= 0 && u <= static_cast<uint64_t>(hi) && static_cast<int64_t>(u) >= lo;
+            }
+            return n.is_number_integer() && n.get<int64_t>() >= lo && n.get<int64_t>() <= hi;
+        };
+        if (!j.contains(key) || !inRange(j[key]))
             return Fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) + " to " +
                         std::to_string(hi) + ".");
         v = j[key].get<int>();
@@ -355,7 +373,7 @@ bool ReplayRecorder::Start(const std::string& path, Input& input, const std::str
     path_ = path;
     OrderedJson header;
     header["format"] = kFormat;
-    header["version"] = 1;
+    header["version"] = kVersion;
     if (!scene.empty()) header["scene"] = scene;
     header["seed"] = seed;
     header["width"] = width;

@@ -60,6 +60,14 @@ TEST(Replay, RefusesBrokenLinesNamingTheLine) {
         {"{\"format\": \"other\"}", "t:1: \"format\" must be \"paperstitch-replay\"."},
         {"{\"frame\": 2, \"event\": \"time\", \"dt\": 0}", "t:1: \"dt\" must be a frame length above 0"},
         {"{\"frame\": 2, \"event\": \"time\", \"dt\": 5}", "t:1: \"dt\" must be a frame length above 0"},
+        // A touch id past the signed 64-bit range does not wrap into the range (to the mouse's -1).
+        {"{\"frame\": 2, \"event\": \"touchBegin\", \"id\": 18446744073709551615, \"x\": 1, \"y\": 2}",
+         "t:1: \"id\" must be a whole number from -1000000 to 1000000."},
+        {"{\"frame\": 2, \"event\": \"touchCancel\", \"id\": 9223372036854775808}", "t:1: \"id\" must be a whole"},
+        {"{\"frame\": 2, \"event\": \"joystick\", \"value\": 100}", "t:1: \"value\" must be from -1 to 1."},
+        {"{\"frame\": 2, \"event\": \"joystick\", \"value\": -1.5}", "t:1: \"value\" must be from -1 to 1."},
+        {"{\"format\": \"paperstitch-replay\", \"version\": 99}", "t:1: \"version\" must be 1."},
+        {"{\"format\": \"paperstitch-replay\", \"version\": \"one\"}", "t:1: \"version\" must be 1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

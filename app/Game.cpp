@@ -120,6 +120,7 @@ private:
     // The data folder, the asset roots, the project's build list and the replay to play.
     std::optional<int> LoadProjectAndReplay() {
         if (!options_.dataDir.empty()) DataFolder::Set(options_.dataDir);
+        dataFolderLock_.emplace();
         Assets::UseDefaultRoots();
         Project::Load();
         if (!options_.replay.empty()) {
@@ -290,7 +291,7 @@ private:
                 code_ = 4;
             }
         }
-        recorder_.Stop(engine_.time().frameCount);
+        if (!recorder_.Stop(engine_.time().frameCount)) code_ = 4;
 #if PAPERSTITCH_HAS_AUDIO
         if (AudioSystem* a = engine_.FindService<AudioSystem>()) a->StopRecording();
 #endif
@@ -307,6 +308,7 @@ private:
     bool headless_ = false;
     bool fellBack_ = false;  // a window was asked for but the run is headless
     uint64_t seed_ = 1;
+    std::optional<DataFolderLock> dataFolderLock_;
     std::string sceneName_;
     std::shared_ptr<SceneLoadOperation> load_;
     ReplayRecorder recorder_;
@@ -322,8 +324,28 @@ int RunGame(const GameOptions& options) {
         return 4;
     }
     Log::ClearCapture();
-    GameRun run(options);
-    return run.Play();
+    int code = GameRun(options).Play();
+    if (!options.logFile.empty() && !Log::CloseFile()) {
+        std::fprintf(stderr, "[Game] Could not write the log file %s.\n", options.logFile.c_str());
+        if (code == 0) code = 4;
+    }
+    return code;
+}
+
+int Main(int argc, char** argv) {
+    // Every fault the game foresees ends in a message and an exit code of its own; anything
+    // else still ends here with one line, never in an abort.
+    try {
+        GameOptions options;
+        int code = 0;
+        if (!ParseCommandLine(argc, argv, options, code)) return code;
+        return RunGame(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "[Game] Stopped by an unexpected fault: %s.\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "[Game] Stopped by an unexpected fault.\n");
+    }
+    return kExitUnexpectedFault;
 }
 
 }  // namespace app

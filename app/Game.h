@@ -35,6 +35,11 @@ constexpr int64_t kDefaultHeadlessFrames = 300;
 // 3 scene refused, 4 an output file could not be written).
 int RunGame(const GameOptions& options);
 
+// The exit code of a run stopped by a fault nothing foresaw (an exception), said in one line.
+constexpr int kExitUnexpectedFault = 5;
+// The executable's main: parses the command line and runs the game; no exception escapes.
+int Main(int argc, char** argv);
+
 // Parses the command line into options; on a bad line prints the problem and returns false
 // with `exitCode` set (0 for --help).
 bool ParseCommandLine(int argc, char** argv, GameOptions& options, int& exitCode);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "host/core/Engine.h"
+#include "host/core/FileIO.h"
 #include "host/core/Log.h"
 #include "host/data/JsonValue.h"
 #include "host/render/Camera.h"
@@ -81,14 +82,12 @@ uint64_t Replay::lastFrame() const {
 }
 
 bool Replay::Load(const std::string& path, Replay& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "[Replay] Cannot read " + path + ".";
+    std::string text, reason;
+    if (!ReadWholeFile(path, text, reason, kMaxReplayFileBytes)) {
+        error = "[Replay] Cannot read " + path + ": " + reason + ".";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, out, error);
+    return Parse(text, path, out, error);
 }
 
 namespace {
@@ -380,6 +379,11 @@ bool ReplayRecorder::Start(const std::string& path, Input& input, const std::str
     header["height"] = height;
     out_ << DumpJson(header) << '\n';
     out_.flush();
+    if (!out_) {
+        Log::Error("[Replay] Cannot write the recording " + path + ".");
+        out_.close();
+        return false;
+    }
     input_ = &input;
     listener_ = input.applied.Add([this](const InputEvent& e, uint64_t frame) {
         out_ << ReplayLine(e, frame) << '\n';
@@ -397,15 +401,16 @@ void ReplayRecorder::FrameTime(uint64_t frame, float seconds) {
     out_ << DumpJson(j) << '\n';
 }
 
-void ReplayRecorder::Stop(uint64_t lastFrame) {
+bool ReplayRecorder::Stop(uint64_t lastFrame) {
     if (input_) input_->applied.Remove(listener_);
     input_ = nullptr;
-    if (out_.is_open()) {
-        if (lastFrame > 0) out_ << "{\"frame\":" << lastFrame << ",\"event\":\"end\"}\n";
-        out_.flush();
-        if (!out_) Log::Error("[Replay] Could not finish writing the recording " + path_ + ".");
-        out_.close();
-    }
+    if (!out_.is_open()) return true;
+    if (lastFrame > 0) out_ << "{\"frame\":" << lastFrame << ",\"event\":\"end\"}\n";
+    out_.flush();
+    const bool written = static_cast<bool>(out_);
+    if (!written) Log::Error("[Replay] Could not finish writing the recording " + path_ + ".");
+    out_.close();
+    return written;
 }
 
 }  // namespace app

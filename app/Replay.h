@@ -81,8 +81,9 @@ public:
     bool Start(const std::string& path, host::Input& input, const std::string& scene, uint64_t seed, int width, int height);
     // Notes the real length of a frame of windowed play, so that a replay runs it the same.
     void FrameTime(uint64_t frame, float seconds);
-    // Ends the recording with a line saying that the run lasted `lastFrame` frames.
-    void Stop(uint64_t lastFrame = 0);
+    // Ends the recording with a line saying that the run lasted `lastFrame` frames; false (one
+    // error line) when any of it could not be written.
+    bool Stop(uint64_t lastFrame = 0);
     bool recording() const { return input_ != nullptr; }
 
 private:

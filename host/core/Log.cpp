@@ -8,6 +8,7 @@ struct LogState {
     bool console = true;
     LogLevel consoleMin = LogLevel::Info;
     std::FILE* file = nullptr;
+    bool fileFailed = false;  // a line did not reach the file
     std::vector<LogLine> captured;
 };
 
@@ -35,9 +36,9 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     }
     if (s.file) {
-        std::fprintf(s.file, "%s: %.*s\n", LogLevelName(level), static_cast<int>(text.size()),
-                     text.data());
-        std::fflush(s.file);
+        if (std::fprintf(s.file, "%s: %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data()) < 0 ||
+            std::fflush(s.file) != 0)
+            s.fileFailed = true;
     }
     if (s.captured.size() >= kCaptureLimit) s.captured.erase(s.captured.begin());
     s.captured.push_back({level, std::string(text)});
@@ -50,13 +51,19 @@ void Log::SetConsole(bool enabled, LogLevel minLevel) {
 
 bool Log::SetFile(const std::string& path) {
     LogState& s = State();
-    if (s.file) {
-        std::fclose(s.file);
-        s.file = nullptr;
-    }
+    CloseFile();
     if (path.empty()) return true;
     s.file = std::fopen(path.c_str(), "a");
     return s.file != nullptr;
+}
+
+bool Log::CloseFile() {
+    LogState& s = State();
+    bool ok = !s.fileFailed;
+    if (s.file && std::fclose(s.file) != 0) ok = false;
+    s.file = nullptr;
+    s.fileFailed = false;
+    return ok;
 }
 
 const std::vector<LogLine>& Log::Captured() { return State().captured; }

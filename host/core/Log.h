@@ -30,6 +30,9 @@ public:
     // Appends every line to the file (opened for append); an empty path closes it. Returns false
     // when the file cannot be opened.
     static bool SetFile(const std::string& path);
+    // Closes the log file; false when a line could not be written to it (a full disk) or the
+    // file could not be closed cleanly.
+    static bool CloseFile();
     // The capture keeps every line since the last ClearCapture, up to a bound (oldest dropped).
     static const std::vector<LogLine>& Captured();
     static void ClearCapture();

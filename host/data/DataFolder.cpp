@@ -1,5 +1,10 @@
 #include "host/data/DataFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -40,6 +45,27 @@ bool DataFolder::Ensure() {
         return false;
     }
     return true;
+}
+
+DataFolderLock::DataFolderLock() {
+    std::error_code ec;
+    std::filesystem::create_directories(DataFolder::Path(), ec);
+    if (ec) return;
+    const std::string file = (std::filesystem::path(DataFolder::Path()) / kFileName).string();
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd_ < 0) return;
+    int rc;
+    do {
+        rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    held_ = rc == 0;
+    if (!held_ && errno == EWOULDBLOCK)
+        Log::Warning("[DataFolder] Another game is running on the data folder " + DataFolder::Path() +
+                     ": the preferences either game saves replace the other's.");
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing ends the lock
 }
 
 }  // namespace host

@@ -1,8 +1,5 @@
 #include "host/data/Prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/core/FileIO.h"
 #include "host/core/Log.h"
 #include "host/data/DataFolder.h"
 
@@ -37,19 +35,6 @@ std::string KeepAside(const std::string& file, std::string& problem) {
     return {};
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 Prefs::Prefs(std::string file) : file_(std::move(file)) { Read(); }
@@ -68,19 +53,7 @@ void Prefs::Read() {
 
     std::string problem;
     std::string text;
-    {
-        std::ifstream in(file_, std::ios::binary);
-        if (fs::is_directory(file_, ec)) {
-            problem = "it is a folder";
-        } else if (!in) {
-            problem = std::strerror(errno);
-        } else {
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            if (in.bad()) problem = "read error";
-            text = ss.str();
-        }
-    }
+    ReadWholeFile(file_, text, problem, kMaxDataFileBytes);
     if (problem.empty() && LoadText(text, &problem)) return;
 
     values_.clear();
@@ -189,32 +162,10 @@ bool Prefs::Save() {
     }
     std::string text = DumpJson(ToJson(), 2) + "\n";
 
-    // Write a sibling file, flush it to the disk, then rename it over the store: readers see the
-    // old file or the new one, never a torn one.
-    std::string tmp = file_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(std::strerror(errno));
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return fail(std::strerror(err));
-    }
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-        err = errno;
-        ::unlink(tmp.c_str());
-        return fail(std::strerror(err));
-    }
-    // Make the rename itself durable.
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    // Written to a temporary file of its own, flushed and renamed over the store: readers see the
+    // old file or the new one, never a torn one, even when two games save at once.
+    std::string error;
+    if (!WriteFileAtomically(file_, text, error)) return fail(error);
     return true;
 }
 

@@ -126,9 +126,9 @@ bool Project::LoadText(std::string_view text, const std::string& label, std::str
 bool Project::Load() {
     State().loaded = true;  // reported once, not retried at every scene load
     std::string path = Assets::Resolve(kFile);
-    std::string text, error;
-    if (!ReadWholeFile(path, text)) {
-        Log::Error("[Project] Cannot read " + path + "; no tags, layers or build list are set.");
+    std::string text, error, reason;
+    if (!ReadWholeFile(path, text, reason, kMaxDataFileBytes)) {
+        Log::Error("[Project] Cannot read " + path + " (" + reason + "); no tags, layers or build list are set.");
         return false;
     }
     if (!LoadText(text, kFile, error)) {

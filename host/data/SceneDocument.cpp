@@ -410,9 +410,9 @@ std::shared_ptr<const SceneDocument> SceneDocument::Parse(std::string_view text,
 
 std::shared_ptr<const SceneDocument> SceneDocument::ReadFile(const std::string& path, const std::string& label,
                                                              std::string& error) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
-        error = label + ": the file cannot be read";
+    std::string text, reason;
+    if (!ReadWholeFile(path, text, reason, kMaxDataFileBytes)) {
+        error = label + ": the file cannot be read (" + reason + ")";
         return nullptr;
     }
     return Parse(text, label, error);

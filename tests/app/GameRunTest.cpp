@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/Game.h"
@@ -193,6 +194,37 @@ TEST_F(GameRun, RefusedInputsExitNonZeroWithTheReason) {
     o.replay = replay.string();
     EXPECT_EQ(RunGame(o), 2);
     EXPECT_TRUE(Log::Contains("bad.jsonl:1: unknown key \"Nope\".", LogLevel::Error));
+}
+
+// Inputs that are not regular files are refused at once with the input's exit code; outputs
+// that cannot be written end the run with 4, whichever output it is.
+TEST_F(GameRun, OutsideFilesThatAreNotRegularFiles) {
+    fs::create_directories(dir_ / "folder.jsonl");
+    struct Case {
+        const char* what;
+        std::function<void(GameOptions&)> set;
+        int code;
+    };
+    const Case cases[] = {
+        {"replay /dev/zero", [](GameOptions& o) { o.replay = "/dev/zero"; }, 2},
+        {"replay folder", [&](GameOptions& o) { o.replay = (dir_ / "folder.jsonl").string(); }, 2},
+        {"scene /dev/zero", [](GameOptions& o) { o.scene = "/dev/zero"; }, 3},
+        {"record /dev/full", [](GameOptions& o) { o.record = "/dev/full"; }, 4},
+        {"log /dev/full", [](GameOptions& o) { o.logFile = "/dev/full"; }, 4},
+        {"dump /dev/full", [](GameOptions& o) { o.dumpState = "/dev/full"; }, 4},
+        {"dump /dev/null", [](GameOptions& o) { o.dumpState = "/dev/null"; }, 0},
+        {"record /dev/null", [](GameOptions& o) { o.record = "/dev/null"; }, 0},
+        {"screenshot /dev/null", [](GameOptions& o) { o.screenshot = "/dev/null"; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameOptions o = Headless();
+        o.frames = 2;
+        c.set(o);
+        EXPECT_EQ(RunGame(o), c.code);
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 TEST_F(GameRun, WithoutADisplayPlaysHeadlessAndNamesItsScreenshot) {

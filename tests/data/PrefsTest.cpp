@@ -113,23 +113,30 @@ TEST_F(PrefsTest, CorruptFilesAreKeptAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(PrefsTest, AFailedSaveLeavesThePreviousFileWhole) {
-    {
-        Prefs p(file.string());
-        p.SetString("k", "old");
-        ASSERT_TRUE(p.Save());
-    }
-    std::string before = ReadFile(file);
-    // The temporary file cannot be created: a folder stands in its place.
-    fs::create_directory(file.string() + ".tmp");
-    Prefs p(file.string());
+    // The temporary file cannot be created: with its suffix, its name is longer than the file
+    // system allows, though the store's own name is not.
+    const fs::path store = dir / (std::string(240, 'p') + ".json");
+    const std::string before = "{\"k\": \"old\"}\n";
+    WriteFile(store, before);
+    Prefs p(store.string());
+    EXPECT_EQ(p.GetString("k"), "old");
     p.SetString("k", "new");
     Log::ClearCapture();
     EXPECT_FALSE(p.Save());
     EXPECT_TRUE(Log::Contains("[Prefs] Could not save", LogLevel::Error));
-    EXPECT_EQ(ReadFile(file), before);
-    fs::remove(file.string() + ".tmp");
-    EXPECT_TRUE(p.Save());
-    EXPECT_EQ(Prefs(file.string()).GetString("k"), "new");
+    EXPECT_EQ(ReadFile(store), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A second game saving at the same moment has its own temporary file: neither save tears or
+// uses the other's.
+TEST_F(PrefsTest, ASaveLeavesAnotherGamesTemporaryFileAlone) {
+    WriteFile(file.string() + ".tmp", "another game's save in progress");
+    Prefs p(file.string());
+    p.SetInt("mine", 1);
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(ReadFile(file.string() + ".tmp"), "another game's save in progress");
+    EXPECT_EQ(Prefs(file.string()).GetInt("mine"), 1);
 }
 
 TEST_F(PrefsTest, KeysAndValuesWithAnyBytesReadBack) {
@@ -160,6 +167,24 @@ TEST_F(PrefsTest, SharedStoreLivesInTheDataFolder) {
     EXPECT_TRUE(fs::exists(dir / "nested" / "data" / "prefs.json"));
     DataFolder::Set((dir / "elsewhere").string());
     EXPECT_FALSE(Prefs::Shared().HasKey("x"));
+}
+
+TEST_F(PrefsTest, ASecondGameOnTheSameDataFolderSaysSoOnce) {
+    DataFolder::Set((dir / "data").string());
+    DataFolderLock first;
+    EXPECT_TRUE(first.held());
+    EXPECT_TRUE(Log::Captured().empty());
+    {
+        DataFolderLock second;
+        EXPECT_FALSE(second.held());
+        ASSERT_EQ(Log::Captured().size(), 1u);
+        EXPECT_TRUE(Log::Contains("Another game is running on the data folder " + (dir / "data").string(),
+                                  LogLevel::Warning));
+    }
+    DataFolder::Set((dir / "other").string());
+    DataFolderLock elsewhere;
+    EXPECT_TRUE(elsewhere.held());
+    EXPECT_EQ(Log::Captured().size(), 1u);
 }
 
 TEST(DataFolderTest, DefaultFollowsXdgThenHome) {

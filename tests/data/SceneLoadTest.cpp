@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -296,11 +298,22 @@ TEST_F(SceneLoading, BrokenFilesAreRefusedWithOnePreciseLine) {
     EXPECT_EQ(engine.ObjectCount(), objects);
     EXPECT_EQ(engine.ActiveScene().name(), "Alpha");
 
-    Log::ClearCapture();
-    auto missing = loader.LoadFile(content.Path("nothing.json"));
-    EXPECT_TRUE(missing->failed);
-    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"[SceneLoader] " + content.Path("nothing.json") +
-                                                      ": the file cannot be read"}));
+    // Files that are not scene files are refused at once, saying what they are.
+    content.Write("AFolder.json/inside.json", kBeta);
+    ASSERT_EQ(::mkfifo(content.Path("Pipe.json").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> unreadable[] = {
+        {content.Path("nothing.json"), "no such file"},
+        {content.Path("AFolder.json"), "it is a folder"},
+        {content.Path("Pipe.json"), "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+    };
+    for (const auto& [path, reason] : unreadable) {
+        Log::ClearCapture();
+        auto op = loader.LoadFile(path);
+        EXPECT_TRUE(op->failed);
+        EXPECT_EQ(ErrorLines(),
+                  (std::vector<std::string>{"[SceneLoader] " + path + ": the file cannot be read (" + reason + ")"}));
+    }
 }
 
 TEST_F(SceneLoading, FilesLoadByPathWithTheirBuildIndex) {
@@ -560,6 +573,11 @@ TEST(ProjectSettings, BadSettingsAreRefusedWholeAndChangeNothing) {
     EXPECT_FALSE(Project::Load());  // the temporary content folder has no project.json
     EXPECT_EQ(Log::Captured().size(), 1u);
     EXPECT_TRUE(Log::Contains("[Project] Cannot read", LogLevel::Error));
+    EXPECT_TRUE(Log::Contains("(no such file)", LogLevel::Error));
+    content.Write("project.json/inside.json", "{}");
+    Log::ClearCapture();
+    EXPECT_FALSE(Project::Load());
+    EXPECT_TRUE(Log::Contains("project.json (it is a folder)", LogLevel::Error));
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ Component* ColliderPointer::ColliderAt(Vector2 screen) {
     if (!cam) return nullptr;
     const Ray ray = cam->ScreenPointToRay(screen);
     RaycastHit hit;
-    const bool hit3D = Physics::Raycast(ray.origin, ray.direction, hit, cam->farClip);
+    // Trigger volumes (proximity, wind, water, checkpoints) are regions, not things to press.
+    const bool hit3D =
+        Physics::Raycast(ray.origin, ray.direction, hit, cam->farClip, LayerMask::All(), QueryTriggers::Ignore);
     // 2D colliders are picked where the ray crosses the plane z = 0, if that is in front of the
     // camera and nearer than the 3D hit.
     if (std::fabs(ray.direction.z) > 1e-6f) {

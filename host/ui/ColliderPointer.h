@@ -1,7 +1,7 @@
 // Presses of the pointer on colliders: the mouse's primary button and every touch cast the main
 // camera's ray through their screen point when they go down and when they come up. The ray
-// picks the nearest 3D collider, or a 2D collider at the point where it crosses the plane z = 0
-// when that comes first.
+// picks the nearest solid 3D collider (trigger volumes are passed through), or a 2D collider at
+// the point where it crosses the plane z = 0 when that comes first.
 //   - down: OnColliderPointerDown on every component of the nearest hit collider's object;
 //   - up: OnColliderPointerUp on the pressed object, wherever the release happens;
 //   - click: OnColliderClick on it as well when released over the same collider.

@@ -15,6 +15,8 @@
 #include "host/data/Project.h"
 #include "host/data/Template.h"
 #include "host/input/Input.h"
+#include "host/physics/Collider.h"
+#include "host/physics/RigidBody.h"
 #include "host/render/Camera.h"
 #include "host/render/Screen.h"
 #include "host/render/SpriteRenderer.h"
@@ -103,6 +105,43 @@ TEST_F(PinholeTemplates, APairFromTheTemplateIsThreadedWithTheMouse) {
     EXPECT_FALSE(objB);
     EXPECT_TRUE(iconA->activeSelf() && iconB->activeSelf());
     EXPECT_FLOAT_EQ(iconA->GetComponent<SpriteRenderer>()->color.a, 1.0f);
+}
+
+// The proximity pinhole lights up and takes clicks while the player is near, but only a press on
+// the pinhole itself threads it, not one on the empty paper inside its proximity volume.
+TEST_F(PinholeTemplates, AProximityPinholeIsPickedOnlyOnThePinholeItself) {
+    Screen::SetSize(1280, 720);
+    UiSystem::Get();
+    SceneObject* camObj = SceneObject::Create("Camera");
+    camObj->transform().SetPosition({0, 0, -10});
+    Camera* cam = camObj->AddComponent<Camera>();
+    SceneObject* playerObj = SceneObject::Create("Player");
+    playerObj->SetTag("Player");
+    playerObj->transform().SetPosition({1.5f, -1.0f, 0});
+    playerObj->AddComponent<RigidBody>()->SetKinematic(true);
+    playerObj->AddComponent<SphereCollider>()->SetRadius(0.3f);
+    auto* player = playerObj->AddComponent<game::PlayerController>();
+    std::shared_ptr<Template> nearT = Load("templates/PinholeNear.json");
+    ASSERT_TRUE(nearT);
+    game::Pinhole* p = Instantiate(nearT)->GetComponent<game::Pinhole>();
+    for (int i = 0; i < 5; ++i) engine.Tick(1.0f / 60);
+    player->SetPlayerState(game::PlayerState::Thread);
+    ASSERT_TRUE(p->canClick);  // the player stands in the proximity volume
+
+    auto clickAt = [&](Vector3 world) {
+        const Vector3 s = cam->WorldToScreenPoint(world);
+        Input::Get().PointerMove({s.x, s.y});
+        Input::Get().PointerDown(0);
+        engine.Tick(1.0f / 60);
+        Input::Get().PointerUp(0);
+        engine.Tick(1.0f / 60);
+    };
+    for (Vector3 paper : {Vector3{1.2f, 0.8f, 0}, Vector3{-2.0f, 0, 0}, Vector3{0, -1.5f, 0}}) {
+        clickAt(paper);
+        EXPECT_FALSE(p->isConnected) << paper.x << ", " << paper.y;
+    }
+    clickAt({0.1f, 0.1f, 0});
+    EXPECT_TRUE(p->isConnected);
 }
 
 }  // namespace

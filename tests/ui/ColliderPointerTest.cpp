@@ -110,6 +110,21 @@ TEST(ColliderPointer, PressReleaseAndClickThroughTheMainCamera) {
         s.Frame();
     }
     EXPECT_EQ(log, (Names{"flat:down", "flat:up", "flat:click", "shield:down", "shield:up", "shield:click"}));
+
+    // A trigger volume in front is a region, not a thing to press: the ray passes through it.
+    SceneObject* volume = SceneObject::Create("volume");
+    volume->transform().SetPosition({0, 0, -3});
+    auto* volumeBox = volume->AddComponent<BoxCollider>();
+    volumeBox->SetSize({12, 6, 1});
+    volumeBox->SetTrigger(true);
+    volume->AddComponent<PressLog>();
+    log.clear();
+    in.PointerMove(nearPt);
+    in.PointerDown(0);
+    s.Frame();
+    in.PointerUp(0);
+    s.Frame();
+    EXPECT_EQ(log, (Names{"near:down", "near:up", "near:click"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "host/audio/AudioSource.h"
 #include "host/physics/Physics.h"
 #include "host/render/SpriteRenderer.h"
+#include "host/ui/UiRect.h"
 
 using namespace host;
 using game::PlayerState;
@@ -91,6 +92,54 @@ TEST_F(PlayerControllerTest, PressesDuringAThrowJumpOnlyFromTheGround) {
     }
     EXPECT_GT(peak, 0.8f * singleJump);  // the press on the ground jumps
     EXPECT_LT(peak, 1.1f * singleJump);
+}
+
+// The central touch area keeps clear of the joystick and the jump button at every picture shape
+// from 4:3 to 21:9, with room for a finger that overshoots the joystick's rim: such a finger
+// neither throws an airplane nor turns the character.
+TEST_F(PlayerControllerTest, TheCentralTouchAreaKeepsClearOfTheControls) {
+    struct Size {
+        int w, h;
+    } sizes[] = {{1024, 768}, {1440, 1080}, {1080, 720}, {1280, 800}, {1280, 720},
+                 {1920, 1080}, {2560, 1080}, {3440, 1440}};
+    auto rectOf = [&](const char* name) {
+        for (UiRect* r : panel->GetComponentsInChildren<UiRect>(true))
+            if (r->object().name() == name) return r->ScreenRect();
+        ADD_FAILURE() << name;
+        return Rect2D{};
+    };
+    Settle();
+    player->SetPlayerState(PlayerState::PaperAirplane);
+    Frames(40);
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        Screen::SetSize(size.w, size.h);
+        Frames(1);
+        const Rect2D center = rectOf("CenterArea");
+        const Rect2D stick = rectOf("Joystick");
+        const Rect2D jump = rectOf("JumpButton");
+        ASSERT_GT(center.width(), stick.width() * 2);
+        const float rim = stick.width() * 0.25f;
+        const Rect2D reach{stick.xMin - rim, stick.yMin - rim, stick.xMax + rim, stick.yMax + rim};
+        for (const Rect2D& control : {reach, jump}) {
+            const Rect2D overlap = Rect2D::Intersect(center, control);
+            EXPECT_TRUE(overlap.width() <= 0.0f || overlap.height() <= 0.0f);
+        }
+
+        // A finger from the joystick's centre that overshoots its rim up and to the right.
+        const float facing = playerObject->transform().localScale().x;
+        const Vector2 from = stick.center();
+        const Vector2 to{stick.xMax + rim * 0.9f, stick.yMax + rim * 0.9f};
+        Input& in = Input::Get();
+        in.TouchBegin(7, from);
+        Frames(1);
+        in.TouchMove(7, to);
+        Frames(1);
+        in.TouchEnd(7, to);
+        Frames(2);
+        EXPECT_FALSE(player->currentAirplane);
+        EXPECT_EQ(playerObject->transform().localScale().x, facing);
+    }
 }
 
 TEST_F(PlayerControllerTest, SpaceAndTheJumpButtonJump) {

@@ -597,7 +597,15 @@ void PlayerController::HandleSpring() {
                                        QueryTriggers::UseGlobal);
         for (int i = 0; i < n && !onSpring; ++i) onSpring = overlapScratch_[static_cast<size_t>(i)]->CompareTag("Spring");
     }
-    if (indicator) indicator->object().SetActive(!onSpring);
+    const bool right = FacingSign() > 0.0f;
+    const Vector3 p = transform().position();
+    // 1 unit ahead on the right, 0.8 on the left, at the feet.
+    const Vector3 at = right ? Vector3{p.x + 1.0f, p.y - 0.83f, p.z} : Vector3{p.x - 0.8f, p.y - 0.83f, p.z};
+    if (indicator) {
+        indicator->object().SetActive(!onSpring);
+        // The preview stands where a tap would place the spring.
+        if (!onSpring) indicator->SetPosition(at);
+    }
     MobileInputUI* panel = mobileInputUI.Get();
     Touch touch;
     if (onSpring || !panel || !panel->GetCenterTouch(TouchPhase::Began, touch)) return;
@@ -605,9 +613,6 @@ void PlayerController::HandleSpring() {
     if (SceneObject* old = springInWorld.Get()) host::Destroy(old);
     springInWorld = nullptr;
     if (!springPrefab) return;
-    const bool right = FacingSign() > 0.0f;
-    Vector3 p = transform().position();
-    Vector3 at = right ? Vector3{p.x + 1.0f, p.y - 0.83f, p.z} : Vector3{p.x - 0.8f, p.y - 0.83f, p.z};
     SceneObject* spring = host::Instantiate(*springPrefab, at, Quaternion::Identity());
     springInWorld = spring;
     if (!spring) return;

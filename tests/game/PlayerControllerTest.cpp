@@ -203,6 +203,38 @@ TEST_F(PlayerControllerTest, SpringPlacementFollowsTheFacingAndNotOnASpring) {
     Destroy(pad);
 }
 
+// The spring indicator previews the spring where a tap places it, on either side: its body and
+// top stand where the spring's will.
+TEST_F(PlayerControllerTest, TheSpringPreviewStandsWhereTheSpringLands) {
+    for (float facing : {1.0f, -1.0f}) {
+        SCOPED_TRACE(facing > 0 ? "facing right" : "facing left");
+        Settle();
+        Vector3 scale = playerObject->transform().localScale();
+        playerObject->transform().SetLocalScale({facing * std::fabs(scale.x), scale.y, scale.z});
+        player->SetPlayerState(PlayerState::Spring);
+        Frames(1);
+        SceneObject& indicator = player->springIndicator->object();
+        ASSERT_TRUE(indicator.activeInHierarchy());
+        Transform* previewTop = indicator.transform().Find("Top");
+        ASSERT_NE(previewTop, nullptr);
+        const Vector3 previewAt = indicator.transform().position();
+        const Vector3 previewTopAt = previewTop->position();
+        Input::Get().TouchBegin(1, ScreenNearPlayer({facing * 200, 0}));
+        Frames(1);
+        ASSERT_TRUE(player->springInWorld);
+        const Vector3 springAt = player->springInWorld->transform().position();
+        Transform* springTop = player->springInWorld->transform().Find("Top");
+        ASSERT_NE(springTop, nullptr);
+        EXPECT_NEAR(previewAt.x, springAt.x, 0.02f);
+        EXPECT_NEAR(previewAt.y, springAt.y, 0.02f);
+        EXPECT_NEAR(previewTopAt.x, springTop->position().x, 0.02f);
+        EXPECT_NEAR(previewTopAt.y, springTop->position().y, 0.02f);
+        Input::Get().TouchEnd(1, ScreenNearPlayer({facing * 200, 0}));
+        player->SetPlayerState(PlayerState::Normal);
+        Destroy(player->springInWorld.Get());
+    }
+}
+
 TEST_F(PlayerControllerTest, AimThrowCooldownAndTheSixtyDegreeLimit) {
     Settle();
     player->SetPlayerState(PlayerState::PaperAirplane);

@@ -4,6 +4,7 @@
 
 #include "host/core/Engine.h"
 #include "host/core/SceneObject.h"
+#include "host/core/Tween.h"
 
 namespace game {
 
@@ -63,24 +64,27 @@ Routine MoveAndScale::CoRun(Ref<MoveAndScale> self) {
     const Vector3 baseScale = m->relativeToInitial ? m->_initScale : startScale;
     const Vector3 endPos = EndOf(basePos, m->deltaLocalPos, startPos, *m);
     const Vector3 endScale = EndOf(baseScale, m->deltaLocalScale, startScale, *m);
-    const float d = std::max(m->duration, 0.0001f);
-    float t = 0.0f;
-    while (t < d) {
-        t += Time::FrameTime();
-        const float u = Clamp01(t / d);
-        const float k = 3.0f * u * u - 2.0f * u * u * u;
-        m->transform().SetLocalPosition(Vector3::LerpUnclamped(startPos, endPos, k));
-        m->transform().SetLocalScale(Vector3::LerpUnclamped(startScale, endScale, k));
-        co_await NextFrame();
-        if (!(m = self.Get())) co_return;
-    }
-    if (m->stayAtEnd) {
-        m->transform().SetLocalPosition(endPos);
-        m->transform().SetLocalScale(endScale);
-    } else {
-        m->transform().SetLocalPosition(m->_initPos);
-        m->transform().SetLocalScale(m->_initScale);
-    }
+    Tween move;
+    move.duration = m->duration;
+    move.shortest = 0.0001f;
+    move.ease = SmoothStep01;
+    move.stopWhen = [self] { return !self; };
+    move.write = [self, startPos, startScale, endPos, endScale](float k, bool atEnd) {
+        MoveAndScale* m = self.Get();
+        Transform& tr = m->transform();
+        if (!atEnd) {
+            tr.SetLocalPosition(Vector3::LerpUnclamped(startPos, endPos, k));
+            tr.SetLocalScale(Vector3::LerpUnclamped(startScale, endScale, k));
+        } else if (m->stayAtEnd) {
+            tr.SetLocalPosition(endPos);
+            tr.SetLocalScale(endScale);
+        } else {
+            tr.SetLocalPosition(m->_initPos);
+            tr.SetLocalScale(m->_initScale);
+        }
+        return true;
+    };
+    co_await RunTween(std::move(move));
 }
 
 }  // namespace game

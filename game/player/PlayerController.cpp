@@ -7,6 +7,7 @@
 #include "game/player/MobileInputUI.h"
 #include "host/anim/Animator.h"
 #include "host/core/Engine.h"
+#include "host/core/Tween.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Physics.h"
 #include "host/physics/RigidBody.h"
@@ -682,15 +683,14 @@ Routine PlayerController::FadeAndDestroySpring(Ref<SceneObject> spring) {
     for (MeshRenderer* mr : spring->GetComponentsInChildren<MeshRenderer>(true))
         for (const auto& m : mr->materials()) copies.push_back(m);
 
-    float t = 0.0f;
-    while (t < seconds) {
-        if (!spring) {
-            // Destroyed by other means (a new placement, the reset, a water volume).
-            springFading = false;
-            co_return;
-        }
-        t += Time::FrameTime();
-        const float k = 1.0f - Clamp01(t / seconds);
+    // Linear, ending in the step whose frame time reaches the end, without a last frame's wait.
+    Tween fade;
+    fade.duration = seconds;
+    fade.endOnArrival = true;
+    // Destroyed by other means (a new placement, the reset, a water volume): nothing more to do.
+    fade.stopWhen = [spring] { return !spring; };
+    fade.write = [sprites = std::move(sprites), copies = std::move(copies)](float progress, bool) {
+        const float k = 1.0f - progress;
         for (const SpriteFade& s : sprites)
             if (SpriteRenderer* sr = s.renderer.Get()) sr->color = s.color.WithAlpha(s.color.a * k);
         for (const auto& m : copies) {
@@ -701,9 +701,9 @@ Routine PlayerController::FadeAndDestroySpring(Ref<SceneObject> spring) {
             Color c = m->GetColor(property);
             m->SetColor(property, c.WithAlpha(Clamp01(c.a * k)));
         }
-        if (t >= seconds) break;
-        co_await NextFrame();
-    }
+        return true;
+    };
+    co_await RunTween(std::move(fade));
     if (SceneObject* s = spring.Get()) {
         if (springInWorld.Get() == s) springInWorld = nullptr;
         host::Destroy(s);

@@ -35,14 +35,9 @@ float MaterialAlpha(const Material& m, const MaterialFade& how) {
 
 // ---- style ----------------------------------------------------------------------------------------
 
-float SmoothStep01(float k) {
-    k = Clamp01(k);
-    return k * k * (3.0f - 2.0f * k);
-}
-
 float Ease01(const Curve* curve, float k) {
     k = Clamp01(k);
-    if (!curve || curve->keys.empty()) return k * k * (3.0f - 2.0f * k);
+    if (!curve || curve->keys.empty()) return SmoothStep01(k);
     return Clamp01(curve->Evaluate(k));
 }
 
@@ -55,12 +50,26 @@ float FadeStyle::Ease(float k) const {
     return Clamp01(k);
 }
 
-float Dt(bool unscaled) { return unscaled ? Time::UnscaledFrameTime() : Time::FrameTime(); }
+float Dt(bool unscaled) { return FrameTimeOf(unscaled ? TimeBase::Real : TimeBase::Game); }
 
 float FadeStyle::Dt() const { return fade::Dt(unscaledTime); }
 
 float FadeStyle::Duration(float seconds) const {
     return shortestFade > 0.0f ? std::max(seconds, shortestFade) : seconds;
+}
+
+Tween FadeStyle::TweenOf(float seconds) const {
+    Tween tween;
+    tween.duration = seconds;
+    tween.shortest = shortestFade;
+    tween.timeBase = unscaledTime ? TimeBase::Real : TimeBase::Game;
+    switch (easing) {
+        case Easing::Linear: break;  // the tween's own clamped progress
+        case Easing::SmoothStep: tween.ease = SmoothStep01; break;
+        case Easing::Curve: tween.ease = [c = curve](float k) { return Ease01(&c, k); }; break;
+    }
+    tween.stopWhen = stopWhen;
+    return tween;
 }
 
 // ---- functions ------------------------------------------------------------------------------------
@@ -224,20 +233,14 @@ bool Stopped(const FadeStyle& style) { return style.stopWhen && style.stopWhen()
 Routine FadeGraphic(Ref<UiGraphic> graphic, float from, float to, float seconds, FadeStyle style) {
     UiGraphic* g = graphic.Get();
     if (!g) co_return;
-    const Color recorded = g->color;
-    const float d = style.Duration(seconds);
-    float t = 0.0f;
-    while (t < d) {
-        if (Stopped(style)) co_return;
-        t += style.Dt();
-        const float k = style.Ease(t / d);
-        g = graphic.Get();
-        if (!g) co_return;
-        g->color = (style.liveColor ? g->color : recorded).WithAlpha(from + (to - from) * k);
-        co_await NextFrame();
-    }
-    if (Stopped(style)) co_return;
-    if ((g = graphic.Get())) g->color = (style.liveColor ? g->color : recorded).WithAlpha(to);
+    Tween tween = style.TweenOf(seconds);
+    tween.write = [graphic, recorded = g->color, live = style.liveColor, from, to](float k, bool atEnd) {
+        UiGraphic* g = graphic.Get();
+        if (!g) return false;
+        g->color = (live ? g->color : recorded).WithAlpha(TweenValue(from, to, k, atEnd));
+        return true;
+    };
+    co_await RunTween(std::move(tween));
 }
 }  // namespace
 
@@ -260,19 +263,14 @@ Routine FadeTextGroup(std::vector<Ref<UiText>> texts, float targetAlpha, float s
     std::vector<float> from(texts.size(), 0.0f);
     for (size_t i = 0; i < texts.size(); ++i)
         if (UiText* t = texts[i].Get()) from[i] = t->color.a;
-    const float d = style.Duration(seconds);
-    float t = 0.0f;
-    while (t < d) {
-        if (Stopped(style)) co_return;
-        t += style.Dt();
-        const float k = style.Ease(t / d);
+    Tween tween = style.TweenOf(seconds);
+    tween.write = [texts = std::move(texts), from = std::move(from), targetAlpha](float k, bool atEnd) {
         for (size_t i = 0; i < texts.size(); ++i)
-            if (UiText* text = texts[i].Get()) text->color = text->color.WithAlpha(from[i] + k * (targetAlpha - from[i]));
-        co_await NextFrame();
-    }
-    if (Stopped(style)) co_return;
-    for (const Ref<UiText>& ref : texts)
-        if (UiText* text = ref.Get()) text->color = text->color.WithAlpha(targetAlpha);
+            if (UiText* text = texts[i].Get())
+                text->color = text->color.WithAlpha(TweenValue(from[i], targetAlpha, k, atEnd));
+        return true;
+    };
+    co_await RunTween(std::move(tween));
 }
 
 Routine FadeCanvasGroups(std::vector<Ref<CanvasGroup>> groups, float from, float to, float seconds,
@@ -284,40 +282,40 @@ Routine FadeCanvasGroups(std::vector<Ref<CanvasGroup>> groups, float from, float
         }
     }
     // No shortest fade here: a duration of 0 or less finishes in this same step.
-    float t = 0.0f;
-    while (t < seconds) {
-        if (Stopped(style)) co_return;
-        t += style.Dt();
-        const float k = style.Ease(t / seconds);
-        for (const Ref<CanvasGroup>& ref : groups)
-            if (CanvasGroup* g = ref.Get()) g->alpha = from + (to - from) * k;
-        co_await NextFrame();
-    }
-    if (Stopped(style)) co_return;
-    for (const Ref<CanvasGroup>& ref : groups) FinishGroup(ref.Get(), to);
+    Tween tween = style.TweenOf(seconds);
+    tween.shortest = 0.0f;
+    tween.write = [groups = std::move(groups), from, to](float k, bool atEnd) {
+        for (const Ref<CanvasGroup>& ref : groups) {
+            if (atEnd) {
+                FinishGroup(ref.Get(), to);
+            } else if (CanvasGroup* g = ref.Get()) {
+                g->alpha = from + (to - from) * k;
+            }
+        }
+        return true;
+    };
+    co_await RunTween(std::move(tween));
 }
 
 Routine FadeTargetsTo(FadeTargets targets, float targetA, float seconds, FadeStyle style, bool groupRule) {
     if (targets.Empty()) co_return;
-    const float d = style.Duration(seconds);
-    float t = 0.0f;
-    while (t < d) {
-        if (Stopped(style)) co_return;
-        t += style.Dt();
-        targets.Blend(targetA, style.Ease(t / d));
-        co_await NextFrame();
-    }
-    if (Stopped(style)) co_return;
-    targets.Finish(targetA, groupRule);
+    Tween tween = style.TweenOf(seconds);
+    tween.write = [targets = std::move(targets), targetA, groupRule](float k, bool atEnd) {
+        if (atEnd) {
+            targets.Finish(targetA, groupRule);
+        } else {
+            targets.Blend(targetA, k);
+        }
+        return true;
+    };
+    co_await RunTween(std::move(tween));
 }
 
 Routine WaitFrames(float seconds, FadeStyle style) {
-    const float d = style.Duration(seconds);
-    float t = 0.0f;
-    while (t < d) {
-        t += style.Dt();
-        co_await NextFrame();
-    }
+    // A plain timed wait: no writes, and it runs its time out even when the owner stops.
+    Tween tween = style.TweenOf(seconds);
+    tween.stopWhen = nullptr;
+    co_await RunTween(std::move(tween));
 }
 
 Routine FadeObjectGeneric(Ref<SceneObject> obj, float from, float to, float seconds, bool destroyAtEnd,

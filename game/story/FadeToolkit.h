@@ -7,12 +7,12 @@
 // describes its choices in a `FadeStyle` / `MaterialFade` built from its own fields and passes
 // them in; the routines themselves keep no state beyond the running routine.
 //
-// Every fade routine has the same shape: its first step (in the frame it is started) records
-// the start values and sets the timer to 0; while the timer is below the duration it adds the
-// frame time of its time base, writes from + (to - from) * clamp01(ease(t / duration)) and waits
-// a frame; the first step at which the timer has reached the duration writes the exact target
-// and ends. A fade of duration 0 (raised to the shortest fade) therefore shows its target at
-// once and ends one frame later; on game time with a time scale of 0 it does not advance.
+// Every fade routine is a `host::Tween` (host/core/Tween.h): its first step (in the frame it is
+// started) records the start values and sets the timer to 0; while the timer is below the
+// duration it adds the frame time of its time base, writes from + (to - from) * ease(t / duration)
+// and waits a frame; the first step at which the timer has reached the duration writes the exact
+// target and ends. A fade of duration 0 (raised to the shortest fade) therefore shows its target
+// at once and ends one frame later; on game time with a time scale of 0 it does not advance.
 #pragma once
 
 #include <functional>
@@ -24,6 +24,7 @@
 #include "host/core/Curve.h"
 #include "host/core/Object.h"
 #include "host/core/Routine.h"
+#include "host/core/Tween.h"
 
 namespace host {
 class SceneObject;
@@ -44,7 +45,7 @@ inline constexpr float kGroupInputAlpha = 0.001f;
 
 enum class Easing {
     Linear,
-    SmoothStep,  // k * k * (3 - 2k)
+    SmoothStep,  // host::SmoothStep01
     Curve,       // Ease01: the style's curve, clamped to 0..1; smoothstep when it has no keys
 };
 
@@ -62,6 +63,8 @@ struct FadeStyle {
     float Ease(float k) const;  // eased progress in 0..1 for a progress k (clamped first)
     float Dt() const;           // this frame's duration in the style's time base
     float Duration(float seconds) const;
+    // A tween of `seconds` with this style's time base, easing, shortest fade and stop predicate.
+    host::Tween TweenOf(float seconds) const;
 };
 
 // How 3D materials take part in a fade.
@@ -76,7 +79,6 @@ struct MaterialFade {
 
 // ---- functions (immediate) ----------------------------------------------------------------------
 
-float SmoothStep01(float k);
 // Ease01: clamp k to 0..1; without a curve (or one without keys) smoothstep, else the curve's
 // value at k clamped to 0..1.
 float Ease01(const host::Curve* curve, float k);

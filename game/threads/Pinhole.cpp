@@ -11,6 +11,7 @@
 #include "host/anim/Animator.h"
 #include "host/core/Engine.h"
 #include "host/core/Layers.h"
+#include "host/core/Tween.h"
 #include "host/input/Input.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Collider2D.h"
@@ -295,25 +296,16 @@ Routine Pinhole::ShowPlayerIcon() {
     };
     for (const Ref<SceneObject>& o : fadeObjects) StopGlowsAndAnim(o.Get());
 
-    auto pending = std::make_shared<int>(0);
-    auto done = [pending] { --*pending; };
+    std::vector<RoutineHandle> fades;
     for (const Ref<SceneObject>& o : fadeObjects) {
         SceneObject* obj = o.Get();
         if (!IsAlive(obj)) continue;
         FadeIn* f = obj->GetComponent<FadeIn>();
         if (!f) f = obj->AddComponent<FadeIn>();
-        ++*pending;
-        StartRoutine(FadeOutOne(f, obj, done));
+        fades.push_back(StartRoutine(FadeOutOne(f, obj)));
     }
-    if (lr) {
-        ++*pending;
-        StartRoutine(FadeOutLine(lr, kLineFadeSeconds, done));
-    }
-    // Polled by hand rather than through a condition wait, so that the counter is shared only
-    // by this frame and the fade callbacks.
-    do {
-        co_await NextFrame();
-    } while (*pending > 0);
+    if (lr) fades.push_back(StartRoutine(FadeOutLine(lr, kLineFadeSeconds)));
+    co_await WaitForAll(std::move(fades));
 
     // The icons fade in one after the other: the pair's first, then this pinhole's.
     partner = pair.Get();
@@ -334,36 +326,28 @@ Routine Pinhole::ShowPlayerIcon() {
     Destroy(&object());
 }
 
-Routine Pinhole::FadeOutOne(Ref<FadeIn> f, Ref<SceneObject> target, std::function<void()> done) {
+Routine Pinhole::FadeOutOne(Ref<FadeIn> f, Ref<SceneObject> target) {
     if (FadeIn* fader = f.Get(); fader && target) co_await fader->FadeOutCoroutine(target.Get());
-    if (done) done();
 }
 
-Routine Pinhole::FadeOutLine(Ref<LineRenderer> line, float duration, std::function<void()> done) {
-    LineRenderer* l = line.Get();
-    if (!l || !IsAlive(&l->object())) {
-        if (done) done();
-        co_return;
-    }
-    const float startA = l->startColor.a;
-    const float endA = l->endColor.a;
-    float t = 0.0f;
-    while (t < duration) {
-        t += Time::FrameTime();
-        const float u = Clamp01(t / duration);
-        const float eased = u * u * (3.0f - 2.0f * u);
-        l->startColor.a = startA * (1.0f - eased);
-        l->endColor.a = endA * (1.0f - eased);
-        co_await NextFrame();
-        l = line.Get();
-        if (!l || !IsAlive(&l->object())) {
-            if (done) done();
-            co_return;
-        }
-    }
-    l->startColor.a = 0.0f;
-    l->endColor.a = 0.0f;
-    if (done) done();
+Routine Pinhole::FadeOutLine(Ref<LineRenderer> line, float duration) {
+    auto gone = [line] {
+        LineRenderer* l = line.Get();
+        return !l || !IsAlive(&l->object());
+    };
+    if (gone()) co_return;
+    const LineRenderer& l = *line.Get();
+    Tween fade;
+    fade.duration = duration;
+    fade.ease = SmoothStep01;
+    fade.stopWhen = gone;
+    fade.write = [line, startA = l.startColor.a, endA = l.endColor.a](float k, bool atEnd) {
+        LineRenderer* l = line.Get();
+        l->startColor.a = atEnd ? 0.0f : startA * (1.0f - k);
+        l->endColor.a = atEnd ? 0.0f : endA * (1.0f - k);
+        return true;
+    };
+    co_await RunTween(std::move(fade));
 }
 
 }  // namespace game

@@ -72,8 +72,8 @@ class Pinhole : public host::Component {
 
     host::Routine PlayClickSfx();
     host::Routine ShowPlayerIcon();
-    host::Routine FadeOutOne(host::Ref<FadeIn> f, host::Ref<host::SceneObject> target, std::function<void()> done);
-    host::Routine FadeOutLine(host::Ref<host::LineRenderer> line, float duration, std::function<void()> done);
+    host::Routine FadeOutOne(host::Ref<FadeIn> f, host::Ref<host::SceneObject> target);
+    host::Routine FadeOutLine(host::Ref<host::LineRenderer> line, float duration);
 
     void OnCreate() override;
     void OnBeforeFirstFrame() override;

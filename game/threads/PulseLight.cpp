@@ -1,6 +1,7 @@
 #include "game/threads/PulseLight.h"
 
 #include "host/core/Engine.h"
+#include "host/core/Tween.h"
 
 namespace game {
 
@@ -46,14 +47,16 @@ Routine PulseLight::Pulse() {
 }
 
 Routine PulseLight::Animate(float a0, float a1, float s0, float s1, float dur) {
-    float t = 0.0f;
-    while (t < dur) {
-        const float k = Clamp01(t / dur);
-        Apply(a0 + (a1 - a0) * k, s0 + (s1 - s0) * k);
-        t += Time::FrameTime();
-        co_await NextFrame();
-    }
-    Apply(a1, s1);
+    // Linear, and each step shows the progress before adding its frame time, so a pulse starts
+    // from its bottom (or top) value.
+    Tween half;
+    half.duration = dur;
+    half.writeBeforeAdvance = true;
+    half.write = [this, a0, a1, s0, s1](float k, bool atEnd) {
+        Apply(TweenValue(a0, a1, k, atEnd), TweenValue(s0, s1, k, atEnd));
+        return true;
+    };
+    co_await RunTween(std::move(half));
 }
 
 void PulseLight::Apply(float alpha, float scale) {

@@ -24,11 +24,13 @@ inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; 
 inline float InverseLerp(float a, float b, float v) {
     return a == b ? 0.0f : Clamp01((v - a) / (b - a));
 }
-// Hermite smoothing of t between edge0 and edge1 (3t^2 - 2t^3).
-inline float SmoothStep(float edge0, float edge1, float x) {
-    float t = InverseLerp(edge0, edge1, x);
-    return t * t * (3.0f - 2.0f * t);
+// Hermite smoothing of k clamped to 0..1 (3k^2 - 2k^3): the easing of every smooth fade and move.
+inline float SmoothStep01(float k) {
+    k = Clamp01(k);
+    return k * k * (3.0f - 2.0f * k);
 }
+// Hermite smoothing of x between edge0 and edge1.
+inline float SmoothStep(float edge0, float edge1, float x) { return SmoothStep01(InverseLerp(edge0, edge1, x)); }
 // The smoother 6t^5 - 15t^4 + 10t^3 variant with zero first and second derivatives at the ends.
 inline float SmootherStep(float edge0, float edge1, float x) {
     float t = InverseLerp(edge0, edge1, x);

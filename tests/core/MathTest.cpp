@@ -29,6 +29,8 @@ TEST(Math, ScalarHelpers) {
     } cases[] = {
         {Clamp01(1.5f), 1.0f},          {Clamp01(-2.0f), 0.0f},
         {SmoothStep(0, 1, 0.5f), 0.5f}, {SmoothStep(0, 1, 0.25f), 0.15625f},
+        {SmoothStep01(0.25f), 0.15625f},  {SmoothStep01(1.5f), 1.0f},
+        {SmoothStep01(-0.5f), 0.0f},      {SmoothStep(2, 4, 2.5f), 0.15625f},
         {SmootherStep(0, 1, 0.25f), 0.103515625f},
         {PingPong(3.0f, 2.0f), 1.0f},   {PingPong(4.5f, 2.0f), 0.5f},
         {MoveTowards(0, 10, 3), 3.0f},  {MoveTowards(9, 10, 3), 10.0f},

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include "host/core/Log.h"
 #include "host/render/GpuSlot.h"
 #include "host/render/Screen.h"
@@ -20,6 +23,27 @@ uint32_t g_nextGeneration = 1;
 // every window is slow, and unloading the GL drivers hides what they allocated from the leak
 // checker. It is restarted only to change between the offscreen and the display driver.
 int g_videoState = 0;  // 0 not started, 1 offscreen, 2 display
+int g_openWindows = 0;
+bool g_stopAtExit = false;
+
+// Ends video when the process ends, so that the GL driver joins its worker threads and frees
+// what it holds before exit handlers that inspect the whole process (the leak checker of the
+// sanitizer builds stops every thread it finds). A window still open at exit (one held by a
+// static object) keeps video running, since its own teardown comes later.
+// The libraries the video driver loaded stay mapped: unmapping them would turn what their
+// globals still hold into reported leaks without names.
+int HoldLibrary(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+    return 0;
+}
+
+void StopVideoAtExit() {
+    if (g_videoState == 0 || g_openWindows > 0) return;
+    dl_iterate_phdr(HoldLibrary, nullptr);
+    SDL_GL_UnloadLibrary();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_videoState = 0;
+}
 
 SDL_Window* AsWindow(void* p) { return static_cast<SDL_Window*>(p); }
 SDL_Renderer* AsRenderer(void* p) { return static_cast<SDL_Renderer*>(p); }
@@ -100,6 +124,10 @@ bool Window::Open(const WindowOptions& options) {
             return false;
         }
         g_videoState = wanted;
+        if (!g_stopAtExit) {
+            g_stopAtExit = true;
+            std::atexit(StopVideoAtExit);
+        }
         // Holds the GL library for as long as video runs, so that closing a window does not
         // unload and reload the GL drivers each time.
         SDL_GL_LoadLibrary(nullptr);
@@ -151,6 +179,7 @@ bool Window::Open(const WindowOptions& options) {
     }
     window_ = window;
     renderer_ = renderer;
+    ++g_openWindows;
     generation_ = g_nextGeneration++;
     // Device copies of images made from now on belong to this renderer.
     detail::g_gpuGeneration = generation_;
@@ -189,7 +218,10 @@ void Window::Close() {
         detail::g_gpuGeneration = 0;
         detail::g_gpuFree = nullptr;
     }
-    if (renderer_) SDL_DestroyRenderer(AsRenderer(renderer_));
+    if (renderer_) {
+        SDL_DestroyRenderer(AsRenderer(renderer_));
+        --g_openWindows;
+    }
     if (window_) SDL_DestroyWindow(AsWindow(window_));
     renderer_ = nullptr;
     window_ = nullptr;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/Game.h"
 #include "host/core/Log.h"
 #include "host/data/JsonValue.h"
@@ -34,8 +36,10 @@ void WriteFile(const fs::path& p, const std::string& text) {
 class GameRun : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps runs of the suite from other checkouts on the same machine apart.
         dir_ = fs::path(::testing::TempDir()) /
-               ("paperstitch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("paperstitch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

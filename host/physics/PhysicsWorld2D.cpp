@@ -7,7 +7,7 @@
 #include "host/core/SlotPool.h"
 #include "host/physics/Collider2D.h"
 #include "host/physics/Delivery.h"
-#include "host/physics/PairTable.h"
+#include "host/physics/PairLedger.h"
 #include "host/physics/RigidBody2D.h"
 #include "host/physics/World2DRecords.h"
 
@@ -28,11 +28,6 @@ using Access = PhysicsWorld2DAccess;
 
 constexpr float kMaxRayLength = 1.0e6f;
 constexpr float kMinExtent = 0.01f;
-
-uint64_t PairKey(uint32_t a, uint32_t b) {
-    if (a > b) std::swap(a, b);
-    return (static_cast<uint64_t>(a) << 32) | b;
-}
 
 // The transform's angle about z in radians (from where its x axis points).
 float AngleOf(const Transform& t) {
@@ -66,42 +61,19 @@ struct Filter : b2ContactFilter {
     }
 };
 
+// What a 2D event adds to the pair ledger's record of it.
+struct Payload2D {
+    Vector2 velocityA, velocityB;
+};
+
+using Ledger2D = physics_detail::PairLedger<Collider2DRecord, Collider2D, RigidBody2D, ContactPoint2D, Payload2D>;
+using PendingEvent2D = Ledger2D::Event;
+using physics_detail::PairEvent;
+
 }  // namespace
 
 struct PhysicsWorld2D::Impl {
-    enum EventType : uint8_t { kStart, kStay, kEnd };
-
-    struct PairRecord {
-        Collider2DRecord* a = nullptr;
-        Collider2DRecord* b = nullptr;
-        uint32_t stamp = 0;
-        uint32_t serial = 0;
-        bool trigger = false;
-    };
-
-    struct PendingEvent {
-        EventType type;
-        bool trigger;
-        Collider2D* rawA;
-        Collider2D* rawB;
-        RigidBody2D* bodyA;
-        RigidBody2D* bodyB;
-        Ref<Collider2D> a, b;  // for after a removal
-        uint64_t key;
-        uint32_t serial;
-        uint32_t epoch;
-        uint32_t points;
-        uint32_t count;
-        Vector2 velocityA, velocityB;
-    };
-
-    explicit Impl(PhysicsWorld2D& o) : owner(o), world(b2Vec2(0, -9.81f)) {
-        world.SetContactFilter(&filter);
-        ends.reserve(16);
-        starts.reserve(16);
-        stays.reserve(64);
-        points.reserve(64);
-    }
+    explicit Impl(PhysicsWorld2D& o) : owner(o), world(b2Vec2(0, -9.81f)) { world.SetContactFilter(&filter); }
 
     ~Impl() {
         for (Body2DRecord* b : bodies) {
@@ -124,15 +96,9 @@ struct PhysicsWorld2D::Impl {
     SlotPool<Collider2DRecord*> colliders;  // by slot; null for free slots
     std::vector<Body2DRecord*> bodies;
     std::vector<Collider2DRecord*> triggers;
-    physics_detail::PairTable<PairRecord> pairs;
-    uint32_t removals = 0;  // see the 3D world
-    uint32_t stepStamp = 0;
-    uint32_t nextSerial = 1;
+    Ledger2D ledger{16, 64};
     uint32_t queryStamp = 0;
     Scene* unloading = nullptr;
-    std::vector<PendingEvent> ends, starts, stays;
-    std::vector<ContactPoint2D> points;
-    std::vector<uint64_t> stale;
     std::vector<Collider2DRecord*> candidates;
 
     // ---- bodies ----
@@ -259,12 +225,9 @@ struct PhysicsWorld2D::Impl {
     }
 
     void WakePartners(const Collider2DRecord& c) {
-        for (uint64_t key : c.pairs) {
-            const PairRecord* p = pairs.Find(key);
-            if (!p) continue;
-            Collider2DRecord* other = p->a == &c ? p->b : p->a;
-            if (other->body) other->body->b->SetAwake(true);
-        }
+        ledger.ForEachPartner(c, [](const Collider2DRecord& other) {
+            if (other.body) other.body->b->SetAwake(true);
+        });
     }
 
     void SyncCollider(Collider2DRecord& c) {
@@ -309,38 +272,19 @@ struct PhysicsWorld2D::Impl {
 
     // ---- pairs ----
 
-    static void DropKey(Collider2DRecord& c, uint64_t key) {
-        auto it = std::find(c.pairs.begin(), c.pairs.end(), key);
-        if (it == c.pairs.end()) return;
-        *it = c.pairs.back();
-        c.pairs.pop_back();
-    }
-
     static Vector2 SideVelocity(const Collider2DRecord* r) {
         return r->body ? FromB2(r->body->b->GetLinearVelocity()) : Vector2{};
     }
 
     // Records a pair touching in this step (once per step) with its start or stay.
     void Touch(Collider2DRecord* c0, Collider2DRecord* c1, bool trigger, b2Contact* contact) {
-        const bool swap = c1->collider->sequence() < c0->collider->sequence();
+        PendingEvent2D e;
+        bool swap;
+        if (!ledger.Touch(c0, c1, trigger, e, swap)) return;
         Collider2DRecord* a = swap ? c1 : c0;
-        Collider2DRecord* b = swap ? c0 : c1;
-        const uint64_t key = PairKey(a->slot, b->slot);
-        auto [slot, inserted] = pairs.Insert(key);
-        PairRecord& pr = *slot;
-        if (inserted) {
-            pr.a = a;
-            pr.b = b;
-            pr.serial = nextSerial++;
-            pr.trigger = trigger;
-            a->pairs.push_back(key);
-            b->pairs.push_back(key);
-        } else if (pr.stamp == stepStamp) {
-            return;
-        }
-        pr.stamp = stepStamp;
-        PendingEvent e{inserted ? kStart : kStay, trigger, a->collider, b->collider, BodyOf(a), BodyOf(b),
-                       a->collider, b->collider, key, pr.serial, removals, 0, 0, SideVelocity(a), SideVelocity(b)};
+        e.payload = {SideVelocity(a), SideVelocity(swap ? c0 : c1)};
+        const bool inserted = e.type == PairEvent::Start;
+        std::vector<ContactPoint2D>& points = ledger.points;
         if (contact && inserted) {
             b2WorldManifold wm;
             contact->GetWorldManifold(&wm);
@@ -354,11 +298,7 @@ struct PhysicsWorld2D::Impl {
             for (int i = 0; i < n; ++i) points.push_back({FromB2(wm.points[i]), -towardsA});
         }
         // Solid contacts report starts and ends only.
-        if (inserted) {
-            starts.push_back(e);
-        } else if (trigger) {
-            stays.push_back(e);
-        }
+        if (inserted || trigger) ledger.Queue(e);
     }
 
     struct CandidateQuery : b2QueryCallback {
@@ -373,11 +313,7 @@ struct PhysicsWorld2D::Impl {
     };
 
     void Gather() {
-        ++stepStamp;
-        ends.clear();
-        starts.clear();
-        stays.clear();
-        points.clear();
+        ledger.BeginStep();
         for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
             if (!c->IsTouching() || !c->IsEnabled()) continue;
             Collider2DRecord* ra = RecordOf(c->GetFixtureA());
@@ -405,42 +341,23 @@ struct PhysicsWorld2D::Impl {
                 Touch(t, r, true, nullptr);
             }
         }
-        stale.clear();
-        pairs.ForEach([&](uint64_t key, const PairRecord& pr) {
-            if (pr.stamp != stepStamp) stale.push_back(key);
-        });
-        std::sort(stale.begin(), stale.end());
-        for (uint64_t key : stale) {
-            PairRecord pr = *pairs.Find(key);
-            pairs.Erase(key);
-            DropKey(*pr.a, key);
-            DropKey(*pr.b, key);
-            ends.push_back(EndEvent(pr, key));
-        }
-    }
-
-    PendingEvent EndEvent(const PairRecord& pr, uint64_t key) const {
-        return {kEnd, pr.trigger, pr.a->collider, pr.b->collider, BodyOf(pr.a), BodyOf(pr.b), pr.a->collider,
-                pr.b->collider, key, pr.serial, removals, 0, 0, {}, {}};
-    }
-
-    static RigidBody2D* BodyOf(const Collider2DRecord* r) { return r->body ? r->body->body : nullptr; }
-
-    bool StillOpen(const PendingEvent& e) const {
-        const PairRecord* p = pairs.Find(e.key);
-        return p && p->serial == e.serial;
+        ledger.SweepStale();
     }
 
     template <typename Alive>
-    void DeliverHalf(const PendingEvent& e, Collider2D& self, RigidBody2D* selfBody, Collider2D& other,
-                     RigidBody2D* otherBody, std::span<const ContactPoint2D> pts, Vector2 relativeVelocity,
-                     Alive& alive) {
+    void DeliverSideOf(const PendingEvent2D& e, bool sideA, std::span<const ContactPoint2D> pts, Alive& alive) {
+        Collider2D& self = sideA ? *e.rawA : *e.rawB;
+        Collider2D& other = sideA ? *e.rawB : *e.rawA;
+        RigidBody2D* selfBody = sideA ? e.bodyA : e.bodyB;
+        RigidBody2D* otherBody = sideA ? e.bodyB : e.bodyA;
+        const uint32_t& removals = ledger.removals();
         Contact2D contact;
         contact.thisCollider = &self;
         contact.collider = &other;
         contact.body = removals == e.epoch ? otherBody : other.attachedBody();
         contact.points = pts;
-        contact.relativeVelocity = relativeVelocity;
+        contact.relativeVelocity =
+            sideA ? e.payload.velocityB - e.payload.velocityA : e.payload.velocityA - e.payload.velocityB;
         uint32_t seen = removals;
         physics_detail::DeliverSide(self, selfBody, e.epoch, unloading, removals, alive, [&](Component& c) {
             if (removals != seen) {
@@ -448,57 +365,34 @@ struct PhysicsWorld2D::Impl {
                 contact.body = other.attachedBody();
             }
             if (e.trigger) {
-                if (e.type == kStart) {
+                if (e.type == PairEvent::Start) {
                     c.OnTriggerEnter2D(other);
-                } else if (e.type == kStay) {
+                } else if (e.type == PairEvent::Stay) {
                     c.OnTriggerStay2D(other);
                 } else {
                     c.OnTriggerExit2D(other);
                 }
-            } else if (e.type == kStart) {
+            } else if (e.type == PairEvent::Start) {
                 c.OnContactStart2D(contact);
-            } else if (e.type == kEnd) {
+            } else if (e.type == PairEvent::End) {
                 c.OnContactEnd2D(contact);
             }
         });
     }
 
-    void Deliver(const PendingEvent& e, const std::vector<ContactPoint2D>& pts) {
-        auto live = [&] {
-            if (removals == e.epoch) return true;
-            return e.a.Get() && e.b.Get() && (e.type == kEnd || StillOpen(e));
+    auto Half() {
+        return [this](const PendingEvent2D& e, bool sideA, std::span<const ContactPoint2D> pts, auto& alive) {
+            DeliverSideOf(e, sideA, pts, alive);
         };
-        if (!live()) return;
-        std::span<const ContactPoint2D> viewA, viewB;
-        if (e.count > 0) {
-            viewA = std::span<const ContactPoint2D>(pts.data() + e.points, e.count);
-            viewB = std::span<const ContactPoint2D>(pts.data() + e.points + e.count, e.count);
-        }
-        DeliverHalf(e, *e.rawA, e.bodyA, *e.rawB, e.bodyB, viewA, e.velocityB - e.velocityA, live);
-        if (live()) DeliverHalf(e, *e.rawB, e.bodyB, *e.rawA, e.bodyA, viewB, e.velocityA - e.velocityB, live);
     }
 
-    void EndPairsOf(Collider2DRecord& c, std::vector<PendingEvent>& out) {
-        ++removals;
-        std::vector<uint64_t> keys;
-        keys.swap(c.pairs);
-        std::sort(keys.begin(), keys.end());
-        for (uint64_t key : keys) {
-            const PairRecord* found = pairs.Find(key);
-            if (!found) continue;
-            PairRecord pr = *found;
-            pairs.Erase(key);
-            Collider2DRecord* other = pr.a == &c ? pr.b : pr.a;
-            DropKey(*other, key);
-            if (other->body) other->body->b->SetAwake(true);
-            out.push_back(EndEvent(pr, key));
-        }
+    void EndPairsOf(Collider2DRecord& c, std::vector<PendingEvent2D>& out) {
+        ledger.EndPairsOf(c, out, [](Collider2DRecord& other) {
+            if (other.body) other.body->b->SetAwake(true);
+        });
     }
 
-    void DeliverEnds(const std::vector<PendingEvent>& list) {
-        static const std::vector<ContactPoint2D> none;
-        for (const auto& e : list) Deliver(e, none);
-    }
+    void DeliverEnds(const std::vector<PendingEvent2D>& list) { ledger.DeliverEnds(list, Half()); }
 
     // ---- queries ----
 
@@ -529,7 +423,7 @@ void PhysicsWorld2D::SetGravity(Vector2 g) {
 
 void PhysicsWorld2D::SyncTransforms() { impl_->SyncAll(); }
 
-size_t PhysicsWorld2D::openPairCount() const { return impl_->pairs.size(); }
+size_t PhysicsWorld2D::openPairCount() const { return impl_->ledger.openCount(); }
 
 void PhysicsWorld2D::SceneUnloading(Scene& scene) { impl_->unloading = &scene; }
 
@@ -595,9 +489,7 @@ void PhysicsWorld2D::StepPhysics(float dt) {
         Access::StoredAngularVelocity(*r->body) = b.GetAngularVelocity() * kRad2Deg;
     }
     w.Gather();
-    for (const auto& e : w.ends) w.Deliver(e, w.points);
-    for (const auto& e : w.starts) w.Deliver(e, w.points);
-    for (const auto& e : w.stays) w.Deliver(e, w.points);
+    w.ledger.DeliverStep(w.Half());
 }
 
 // ---- registration ----
@@ -621,7 +513,7 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
     Impl& w = *impl_;
     Collider2DRecord* r = Access::Record(c);
     if (!r) return;
-    std::vector<Impl::PendingEvent> ends;
+    std::vector<PendingEvent2D> ends;
     w.EndPairsOf(*r, ends);
     w.Detach(*r);
     w.colliders[r->slot] = nullptr;
@@ -636,7 +528,7 @@ void PhysicsWorld2D::ColliderChanged(Collider2D& c) {
     Impl& w = *impl_;
     Collider2DRecord* r = Access::Record(c);
     if (!r) return;
-    std::vector<Impl::PendingEvent> ends;
+    std::vector<PendingEvent2D> ends;
     if (r->trigger != c.isTrigger()) w.EndPairsOf(*r, ends);
     Body2DRecord* b = r->body;
     w.Reattach(*r, b ? b : w.FindBody(*r));
@@ -676,7 +568,7 @@ void PhysicsWorld2D::RemoveBody(RigidBody2D& body) {
     Impl& w = *impl_;
     Body2DRecord* r = Access::Record(body);
     if (!r) return;
-    ++w.removals;
+    w.ledger.NoteRemoval();
     Access::StoredVelocity(body) = FromB2(r->b->GetLinearVelocity());
     Access::StoredAngularVelocity(body) = r->b->GetAngularVelocity() * kRad2Deg;
     std::vector<Collider2DRecord*> attached = r->colliders;

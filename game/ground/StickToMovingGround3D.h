@@ -1,0 +1,53 @@
+// A rider on moving ground. Every physics step it probes the ground under its check point and,
+// while that ground is a platform (the root of the hit collider's body, carrying `platformTag`),
+// moves its own rigid body along with the platform's displacement since the previous step and
+// keeps it pressed onto the surface. The first step on a new platform only remembers where the
+// platform is; the platform's depth motion is never followed.
+#pragma once
+
+#include <string>
+
+#include "host/core/Component.h"
+#include "host/core/Layers.h"
+#include "host/core/Math.h"
+
+namespace host {
+class RigidBody;
+}
+
+namespace game {
+
+class StickToMovingGround3D : public host::Component {
+    HOST_COMPONENT(StickToMovingGround3D, host::Component)
+
+    host::Ref<host::Transform> groundCheck;
+    float probeUp = 0.15f;
+    float probeDown = 0.6f;
+    float groundSkin = 0.02f;
+    host::LayerMask groundMask{};
+    std::string platformTag = "MovingPlatform";
+    bool inheritHorizontal = true;
+    bool inheritVertical = true;
+    bool inheritRotation = false;
+    bool followShake = true;
+    float velSmooth = 0.5f;
+
+    // The transform of the first rigid body on `t`'s object or its parents, else `t`'s root.
+    host::Transform* GetPlatformRoot(host::Transform& t) const;
+    void ClearPlatform();
+
+    host::Transform* currentPlatform() const { return _currPlat.Get(); }
+    host::Vector3 platformVelocity() const { return _platVel; }
+
+    void OnCreate() override;
+    void OnPhysicsStep() override;
+
+private:
+    host::Ref<host::RigidBody> _rb;
+    host::Ref<host::Transform> _currPlat;
+    host::Vector3 _platPrevPos{};
+    host::Vector3 _platVel{};
+    host::Quaternion _platPrevRot = host::Quaternion::Identity();
+};
+
+}  // namespace game

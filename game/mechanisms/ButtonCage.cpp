@@ -1,0 +1,242 @@
+#include "game/mechanisms/ButtonCage.h"
+
+#include <algorithm>
+
+#include "host/core/Engine.h"
+#include "host/core/Random.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(ButtonCage, 0) {
+    t.Field("cage", &ButtonCage::cage);
+    t.Field("button", &ButtonCage::button);
+    t.Field("cageTargetPos1", &ButtonCage::cageTargetPos1);
+    t.Field("cageMoveTime1", &ButtonCage::cageMoveTime1);
+    t.Field("cageTargetPos2", &ButtonCage::cageTargetPos2);
+    t.Field("cageMoveTime2", &ButtonCage::cageMoveTime2);
+    t.Field("waitBetweenSegments", &ButtonCage::waitBetweenSegments);
+    t.Field("buttonTargetPos", &ButtonCage::buttonTargetPos);
+    t.Field("buttonPressTime", &ButtonCage::buttonPressTime);
+    t.Field("holdThread", &ButtonCage::holdThread);
+    t.Field("requiredThread", &ButtonCage::requiredThread);
+    t.Field("requireButton", &ButtonCage::requireButton);
+    t.Field("requireThread", &ButtonCage::requireThread);
+    t.Field("holdThreadPresence", &ButtonCage::holdThreadPresence);
+    t.Field("holdThreadNames", &ButtonCage::holdThreadNames);
+    t.Field("searchRoot", &ButtonCage::searchRoot);
+    t.Field("movingObjects", &ButtonCage::movingObjects);
+    t.Field("finishObjects", &ButtonCage::finishObjects);
+    t.Field("buttonSFXSource", &ButtonCage::buttonSFXSource);
+    t.Field("buttonSFXClip", &ButtonCage::buttonSFXClip);
+    t.Field("buttonSFXVolume", &ButtonCage::buttonSFXVolume);
+    t.Field("moveLoopSource", &ButtonCage::moveLoopSource);
+    t.Field("moveLoopClip", &ButtonCage::moveLoopClip);
+    t.Field("moveLoopVolume", &ButtonCage::moveLoopVolume);
+    t.Field("moveFadeIn", &ButtonCage::moveFadeIn);
+    t.Field("moveFadeOut", &ButtonCage::moveFadeOut);
+    t.Field("moveSpatialBlend", &ButtonCage::moveSpatialBlend);
+    t.Field("jamShakeAmplitude", &ButtonCage::jamShakeAmplitude);
+    t.Field("jamShakeFrequency", &ButtonCage::jamShakeFrequency);
+    t.Field("extraJamShakeTargets", &ButtonCage::extraJamShakeTargets);
+    t.Field("isButtonPressed", &ButtonCage::isButtonPressed);
+    t.Field("hasMoved", &ButtonCage::hasMoved);
+    t.Field("waiterStarted", &ButtonCage::waiterStarted);
+    t.Field("jamActive", &ButtonCage::jamActive);
+    t.Field("cageInitLocalPos", &ButtonCage::cageInitLocalPos);
+    t.Field("buttonInitLocalPos", &ButtonCage::buttonInitLocalPos);
+    t.Operation("StartCageMove", &ButtonCage::StartCageMove);
+    t.Operation("NotifyThreadStateChanged", &ButtonCage::NotifyThreadStateChanged);
+}
+
+namespace {
+constexpr float kShortest = 0.0001f;
+constexpr double kPollSeconds = 0.05;
+}  // namespace
+
+void ButtonCage::SetAll(const std::vector<Ref<SceneObject>>& objects, bool active) {
+    for (const Ref<SceneObject>& r : objects)
+        if (SceneObject* o = r.Get()) o->SetActive(active);
+}
+
+void ButtonCage::OnCreate() {
+    if (Transform* c = cage.Get()) cageInitLocalPos = c->localPosition();
+    if (Transform* b = button.Get()) buttonInitLocalPos = b->localPosition();
+    _created = true;
+    if (AudioSource* s = buttonSFXSource.Get()) {
+        s->SetPlayOnCreation(false);
+        s->SetClip(nullptr);
+    }
+    if (AudioSource* s = moveLoopSource.Get()) {
+        s->SetPlayOnCreation(false);
+        s->SetClip(nullptr);
+        s->SetLoop(true);
+        s->SetSpatialBlend(moveSpatialBlend);
+    }
+    SetAll(movingObjects, false);
+    SetAll(finishObjects, false);
+}
+
+void ButtonCage::StartCageMove() {
+    // 1. A cage that has moved ignores further presses.
+    if (hasMoved) return;
+    // 2. The first press: click, sink the button (from where it is), start the loop.
+    if (!isButtonPressed) {
+        isButtonPressed = true;
+        AudioSource* click = buttonSFXSource.Get();
+        if (click && buttonSFXClip) click->PlayOneShot(buttonSFXClip, buttonSFXVolume);
+        if (Transform* b = button.Get())
+            StartRoutine(LerpLocalPosition(b, b->localPosition(), buttonTargetPos, std::max(buttonPressTime, kShortest)));
+        StartMoveLoop();
+    }
+    // 3. One waiting routine per press cycle.
+    if (!waiterStarted) {
+        waiterStarted = true;
+        _waiterCo = StartRoutine(WaitForThreadAndMove());
+    }
+}
+
+void ButtonCage::NotifyThreadStateChanged() {
+    if (!isButtonPressed || _waiterCo.IsRunning() || hasMoved) return;
+    waiterStarted = true;
+    _waiterCo = StartRoutine(WaitForThreadAndMove());
+}
+
+void ButtonCage::StartMoveLoop() {
+    AudioSource* s = moveLoopSource.Get();
+    if (!s || !moveLoopClip || s->isPlaying()) return;
+    s->SetClip(moveLoopClip);
+    s->SetSpatialBlend(moveSpatialBlend);
+    s->SetLoop(true);
+    s->SetVolume(0.0f);
+    s->Play();
+    _loopFadeCo.Stop();
+    _loopFadeCo = StartRoutine(FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, kShortest)));
+}
+
+bool ButtonCage::LegacyThreadReady() const {
+    // The hold thread is released when it is missing or inactive in the hierarchy; a required
+    // thread, when set, must also be active.
+    const SceneObject* hold = holdThread.Get();
+    const bool holdReleased = !hold || !hold->activeInHierarchy();
+    const SceneObject* required = requiredThread.Get();
+    if (!required) return holdReleased;
+    return holdReleased && required->activeInHierarchy();
+}
+
+bool ButtonCage::ThreadConditionPasses() const {
+    if (requireButton && !isButtonPressed) return false;
+    if (requireThread && !LegacyThreadReady()) return false;
+    return NamePresencePasses(holdThreadPresence, holdThreadNames, searchRoot.Get());
+}
+
+Routine ButtonCage::WaitForThreadAndMove() {
+    while (true) {
+        // 1. Moved meanwhile.
+        if (hasMoved) co_return;
+        // 2. Released: stop shaking and move (a cage that is not set never moves).
+        if (ThreadConditionPasses()) {
+            StopJamShake();
+            if (!hasMoved && cage) StartRoutine(CageMove());
+            co_return;
+        }
+        // 3. Still held: jammed.
+        StartJamShake();
+        co_await WaitSeconds(kPollSeconds);
+    }
+}
+
+void ButtonCage::StartJamShake() {
+    if (jamActive) return;
+    jamActive = true;
+    if (!jamShakeCo.IsRunning() && (cage || !extraJamShakeTargets.empty())) jamShakeCo = StartRoutine(JamShake());
+}
+
+void ButtonCage::StopJamShake() {
+    if (!jamActive) return;
+    jamActive = false;
+    jamShakeCo.Stop();
+    if (Transform* c = cage.Get()) c->SetLocalPosition(cageInitLocalPos);
+    for (size_t i = 0; i < extraJamShakeTargets.size() && i < _extraShakeBase.size(); ++i)
+        if (Transform* t = extraJamShakeTargets[i].Get()) t->SetLocalPosition(_extraShakeBase[i]);
+}
+
+Routine ButtonCage::JamShake() {
+    // The cage and every extra target move by the same random offset around where each was
+    // when the shake began.
+    const Vector3 base = cage ? cage->localPosition() : Vector3::Zero();
+    _extraShakeBase.assign(extraJamShakeTargets.size(), Vector3::Zero());
+    for (size_t i = 0; i < extraJamShakeTargets.size(); ++i)
+        if (Transform* t = extraJamShakeTargets[i].Get()) _extraShakeBase[i] = t->localPosition();
+    while (true) {
+        if (!jamActive) {
+            if (Transform* c = cage.Get()) c->SetLocalPosition(base);
+            for (size_t i = 0; i < extraJamShakeTargets.size(); ++i)
+                if (Transform* t = extraJamShakeTargets[i].Get()) t->SetLocalPosition(_extraShakeBase[i]);
+            co_return;
+        }
+        const float r1 = Random::Value();
+        const float r2 = Random::Value();
+        const Vector3 offset{jamShakeAmplitude * (2.0f * r1 - 1.0f), jamShakeAmplitude * (2.0f * r2 - 1.0f), 0.0f};
+        if (Transform* c = cage.Get()) c->SetLocalPosition(base + offset);
+        for (size_t i = 0; i < extraJamShakeTargets.size(); ++i)
+            if (Transform* t = extraJamShakeTargets[i].Get()) t->SetLocalPosition(_extraShakeBase[i] + offset);
+        co_await WaitSeconds(1.0 / std::max(jamShakeFrequency, 1.0f));
+    }
+}
+
+Routine ButtonCage::CageMove() {
+    // 1. Once only.
+    if (hasMoved) co_return;
+    hasMoved = true;
+    StopJamShake();
+    SetAll(movingObjects, true);
+    SetAll(finishObjects, false);
+    // 2.-4. Two segments, each from where the cage is, with an optional pause between them.
+    if (Transform* c = cage.Get())
+        co_await LerpLocalPosition(c, c->localPosition(), cageTargetPos1, std::max(cageMoveTime1, kShortest));
+    if (waitBetweenSegments > 0.0f) co_await WaitSeconds(waitBetweenSegments);
+    if (Transform* c = cage.Get())
+        co_await LerpLocalPosition(c, c->localPosition(), cageTargetPos2, std::max(cageMoveTime2, kShortest));
+    // 5. Arrived.
+    SetAll(movingObjects, false);
+    SetAll(finishObjects, true);
+    // 6. The loop fades out and stops.
+    if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
+        _loopFadeCo.Stop();
+        co_await FadeVolume(s, 0.0f, std::max(moveFadeOut, kShortest));
+        if ((s = moveLoopSource.Get())) {
+            s->Stop();
+            s->SetClip(nullptr);
+        }
+    }
+}
+
+void ButtonCage::ResetSceneLike(bool instant, float tweenTime) {
+    StopAllRoutines();
+    if (AudioSource* s = moveLoopSource.Get()) {
+        if (s->isPlaying()) s->Stop();
+        s->SetClip(nullptr);
+        s->SetVolume(0.0f);
+    }
+    jamActive = false;
+    jamShakeCo.Stop();
+    if (_created) {
+        // Moving back needs a running component; one that is not active jumps instead.
+        if (instant || !isActiveAndEnabled()) {
+            if (Transform* c = cage.Get()) c->SetLocalPosition(cageInitLocalPos);
+            if (Transform* b = button.Get()) b->SetLocalPosition(buttonInitLocalPos);
+        } else {
+            if (Transform* c = cage.Get()) StartRoutine(LerpLocalPosition(c, c->localPosition(), cageInitLocalPos, tweenTime));
+            if (Transform* b = button.Get()) StartRoutine(LerpLocalPosition(b, b->localPosition(), buttonInitLocalPos, tweenTime));
+        }
+    }
+    SetAll(movingObjects, false);
+    SetAll(finishObjects, false);
+    isButtonPressed = false;
+    hasMoved = false;
+    waiterStarted = false;
+}
+
+}  // namespace game

@@ -1,0 +1,215 @@
+#include "game/mechanisms/ButtonCar.h"
+
+#include <algorithm>
+
+#include "game/mechanisms/MechanismSupport.h"
+#include "host/core/Engine.h"
+#include "host/physics/Collider.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(ButtonCar, 0) {
+    t.Field("button", &ButtonCar::button);
+    t.Field("car", &ButtonCar::car);
+    t.Field("wallsDuringMove", &ButtonCar::wallsDuringMove);
+    t.Field("threadNames", &ButtonCar::threadNames);
+    t.Field("searchRoot", &ButtonCar::searchRoot);
+    t.Field("fullPressLocalPos", &ButtonCar::fullPressLocalPos);
+    t.Field("pressTime", &ButtonCar::pressTime);
+    t.Field("_buttonInitPos", &ButtonCar::_buttonInitPos);
+    t.Field("carTargetLocalPos1", &ButtonCar::carTargetLocalPos1);
+    t.Field("carMoveTime1", &ButtonCar::carMoveTime1);
+    t.Field("carTargetLocalPos2", &ButtonCar::carTargetLocalPos2);
+    t.Field("carMoveTime2", &ButtonCar::carMoveTime2);
+    t.Field("waitBetweenSegments", &ButtonCar::waitBetweenSegments);
+    t.Field("_carInitPos", &ButtonCar::_carInitPos);
+    t.Field("moveLoopSource", &ButtonCar::moveLoopSource);
+    t.Field("moveLoopClip", &ButtonCar::moveLoopClip);
+    t.Field("moveLoopVolume", &ButtonCar::moveLoopVolume);
+    t.Field("moveFadeIn", &ButtonCar::moveFadeIn);
+    t.Field("moveFadeOut", &ButtonCar::moveFadeOut);
+    t.Field("moveSpatialBlend", &ButtonCar::moveSpatialBlend);
+    t.Field("buttonSFXSource", &ButtonCar::buttonSFXSource);
+    t.Field("buttonSFXClip", &ButtonCar::buttonSFXClip);
+    t.Field("buttonSFXVolume", &ButtonCar::buttonSFXVolume);
+    t.Field("windObject", &ButtonCar::windObject);
+    t.Field("windLoopSource", &ButtonCar::windLoopSource);
+    t.Field("windLoopClip", &ButtonCar::windLoopClip);
+    t.Field("windLoopVolume", &ButtonCar::windLoopVolume);
+    t.Field("windFadeOut", &ButtonCar::windFadeOut);
+    t.Field("windHearArea", &ButtonCar::windHearArea);
+    t.Field("hearerTag", &ButtonCar::hearerTag);
+    t.Field("_insideWindArea", &ButtonCar::_insideWindArea);
+    t.Field("_buttonRealPressed", &ButtonCar::_buttonRealPressed);
+    t.Field("_sequenceStarted", &ButtonCar::_sequenceStarted);
+    t.Operation("HandleButtonHit", &ButtonCar::HandleButtonHit);
+    t.Operation("OnHearEnter", &ButtonCar::OnHearEnter);
+    t.Operation("OnHearExit", &ButtonCar::OnHearExit);
+}
+
+HOST_REGISTER_COMPONENT(WindHearAreaRelay, 0) {
+    t.Field("owner", &WindHearAreaRelay::owner);
+    t.Field("hearerTag", &WindHearAreaRelay::hearerTag);
+}
+
+namespace {
+constexpr float kShortest = 0.0001f;
+
+void SetAll(const std::vector<Ref<SceneObject>>& objects, bool active) {
+    for (const Ref<SceneObject>& r : objects)
+        if (SceneObject* o = r.Get()) o->SetActive(active);
+}
+
+// A silent looping source that the mechanism fills in when it plays.
+void PrepareLoop(AudioSource* s) {
+    if (!s) return;
+    s->SetPlayOnCreation(false);
+    s->SetLoop(true);
+    s->SetVolume(0.0f);
+    s->SetClip(nullptr);
+}
+}  // namespace
+
+void ButtonCar::OnCreate() {
+    if (Transform* b = button.Get()) _buttonInitPos = b->localPosition();
+    if (Transform* c = car.Get()) _carInitPos = c->localPosition();
+    _created = true;
+    SetAll(wallsDuringMove, false);
+    if (SceneObject* w = windObject.Get()) w->SetActive(false);
+    if (AudioSource* s = buttonSFXSource.Get()) s->SetPlayOnCreation(false);
+    PrepareLoop(moveLoopSource.Get());
+    if (AudioSource* s = moveLoopSource.Get()) s->SetSpatialBlend(moveSpatialBlend);
+    PrepareLoop(windLoopSource.Get());
+    // The hearing area becomes a trigger volume that reports to this car.
+    if (SceneObject* area = windHearArea.Get()) {
+        Collider* col = area->GetComponent<Collider>();
+        if (!col) col = area->AddComponent<BoxCollider>();
+        col->SetTrigger(true);
+        auto* relay = area->GetComponent<WindHearAreaRelay>();
+        if (!relay) relay = area->AddComponent<WindHearAreaRelay>();
+        relay->Init(this, hearerTag);
+    }
+}
+
+void ButtonCar::OnContactStart(const Contact& c) {
+    if (c.collider && c.collider->CompareTag("PaperAirplane")) HandleButtonHit();
+}
+
+void ButtonCar::HandleButtonHit() {
+    // 1. Once until reset.
+    if (_buttonRealPressed) return;
+    _buttonRealPressed = true;
+    // 2. Click.
+    AudioSource* click = buttonSFXSource.Get();
+    if (click && buttonSFXClip) click->PlayOneShot(buttonSFXClip, buttonSFXVolume);
+    // 3. The button sinks all the way.
+    if (button) StartRoutine(LerpLocalPosition(button, _buttonInitPos, fullPressLocalPos, std::max(pressTime, kShortest)));
+    // 4. Wind on.
+    if (SceneObject* w = windObject.Get()) w->SetActive(true);
+    StartWindLoop();
+}
+
+void ButtonCar::StartWindLoop() {
+    AudioSource* s = windLoopSource.Get();
+    if (!s || !windLoopClip) return;
+    s->SetClip(windLoopClip);
+    if (!s->isPlaying()) s->Play();
+    s->SetVolume(_insideWindArea ? windLoopVolume : 0.0f);
+}
+
+void ButtonCar::OnFrame() {
+    if (_buttonRealPressed && !_sequenceStarted && IsThreadReady()) StartRoutine(CoSequence());
+}
+
+bool ButtonCar::IsThreadReady() const { return AnyByNameActiveInHierarchy(threadNames, searchRoot.Get()); }
+
+Routine ButtonCar::CoSequence() {
+    // 1. Once; the walls block the way during the drive.
+    if (_sequenceStarted) co_return;
+    _sequenceStarted = true;
+    SetAll(wallsDuringMove, true);
+    // 2. The drive loop fades in first.
+    if (AudioSource* s = moveLoopSource.Get(); s && moveLoopClip) {
+        s->SetClip(moveLoopClip);
+        s->SetVolume(0.0f);
+        s->Play();
+        co_await FadeVolume(s, moveLoopVolume, std::max(moveFadeIn, kShortest));
+    }
+    // 3.-5. Two segments, each from where the car is, with an optional pause between them.
+    if (Transform* c = car.Get())
+        co_await LerpLocalPosition(c, c->localPosition(), carTargetLocalPos1, std::max(carMoveTime1, kShortest));
+    if (waitBetweenSegments > 0.0f) co_await WaitSeconds(waitBetweenSegments);
+    if (Transform* c = car.Get())
+        co_await LerpLocalPosition(c, c->localPosition(), carTargetLocalPos2, std::max(carMoveTime2, kShortest));
+    // 6. Arrived: the way is free.
+    SetAll(wallsDuringMove, false);
+    // 7. The drive loop fades out and stops.
+    if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
+        co_await FadeVolume(s, 0.0f, std::max(moveFadeOut, kShortest));
+        if ((s = moveLoopSource.Get())) {
+            s->Stop();
+            s->SetClip(nullptr);
+        }
+    }
+}
+
+void ButtonCar::OnHearEnter() {
+    _insideWindArea = true;
+    AudioSource* s = windLoopSource.Get();
+    if (!s || !s->isPlaying()) return;
+    _windFadeCo.Stop();
+    s->SetVolume(windLoopVolume);
+}
+
+void ButtonCar::OnHearExit() {
+    _insideWindArea = false;
+    AudioSource* s = windLoopSource.Get();
+    if (!s || !s->isPlaying()) return;
+    _windFadeCo.Stop();
+    _windFadeCo = StartRoutine(FadeVolume(s, 0.0f, std::max(windFadeOut, kShortest)));
+}
+
+void ButtonCar::ResetSceneLike(bool /*instant*/) {
+    StopAllRoutines();
+    _windFadeCo = {};
+    for (AudioSource* s : {moveLoopSource.Get(), windLoopSource.Get()}) {
+        if (!s || !s->isPlaying()) continue;
+        s->Stop();
+        s->SetClip(nullptr);
+        s->SetVolume(0.0f);
+    }
+    // A car that was never created has no start positions to go back to.
+    if (_created) {
+        if (Transform* c = car.Get()) c->SetLocalPosition(_carInitPos);
+        if (Transform* b = button.Get()) b->SetLocalPosition(_buttonInitPos);
+    }
+    SetAll(wallsDuringMove, false);
+    if (SceneObject* w = windObject.Get()) w->SetActive(false);
+    _insideWindArea = false;
+    _buttonRealPressed = false;
+    _sequenceStarted = false;
+}
+
+// ---- the hearing area ----------------------------------------------------------------------------
+
+void WindHearAreaRelay::Init(ButtonCar* o, std::string tag) {
+    owner = o;
+    hearerTag = std::move(tag);
+}
+
+bool WindHearAreaRelay::Hears(const Collider& other) const {
+    // An empty tag lets any collider count as the hearer.
+    return owner && (hearerTag.empty() || other.CompareTag(hearerTag));
+}
+
+void WindHearAreaRelay::OnTriggerEnter(Collider& other) {
+    if (Hears(other)) owner->OnHearEnter();
+}
+
+void WindHearAreaRelay::OnTriggerExit(Collider& other) {
+    if (Hears(other)) owner->OnHearExit();
+}
+
+}  // namespace game

@@ -1,0 +1,194 @@
+#include "game/mechanisms/ButtonDoor.h"
+
+#include <algorithm>
+
+#include "host/core/Engine.h"
+#include "host/core/Random.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(ButtonDoor, 0) {
+    t.Field("door", &ButtonDoor::door);
+    t.Field("button", &ButtonDoor::button);
+    t.Field("doorTargetHeight", &ButtonDoor::doorTargetHeight);
+    t.Field("doorMoveTime", &ButtonDoor::doorMoveTime);
+    t.Field("buttonTargetPos", &ButtonDoor::buttonTargetPos);
+    t.Field("buttonPressTime", &ButtonDoor::buttonPressTime);
+    t.Field("objectToDelete", &ButtonDoor::objectToDelete);
+    t.Field("objectToShow", &ButtonDoor::objectToShow);
+    t.Field("holdThread", &ButtonDoor::holdThread);
+    t.Field("useLegacyHoldCheck", &ButtonDoor::useLegacyHoldCheck);
+    t.Field("holdThreadPresence", &ButtonDoor::holdThreadPresence);
+    t.Field("holdThreadNames", &ButtonDoor::holdThreadNames);
+    t.Field("searchRoot", &ButtonDoor::searchRoot);
+    t.Field("buttonSFXSource", &ButtonDoor::buttonSFXSource);
+    t.Field("buttonSFXClip", &ButtonDoor::buttonSFXClip);
+    t.Field("buttonSFXVolume", &ButtonDoor::buttonSFXVolume);
+    t.Field("moveLoopSource", &ButtonDoor::moveLoopSource);
+    t.Field("moveLoopClip", &ButtonDoor::moveLoopClip);
+    t.Field("moveLoopVolume", &ButtonDoor::moveLoopVolume);
+    t.Field("moveFadeIn", &ButtonDoor::moveFadeIn);
+    t.Field("moveFadeOut", &ButtonDoor::moveFadeOut);
+    t.Field("moveSpatialBlend", &ButtonDoor::moveSpatialBlend);
+    t.Field("jamShakeAmplitude", &ButtonDoor::jamShakeAmplitude);
+    t.Field("jamShakeFrequency", &ButtonDoor::jamShakeFrequency);
+    t.Field("hasMoved", &ButtonDoor::hasMoved);
+    t.Field("_buttonInitLocalPos", &ButtonDoor::_buttonInitLocalPos);
+    t.Field("_doorInitLocalPos", &ButtonDoor::_doorInitLocalPos);
+    t.Field("_buttonPressed", &ButtonDoor::_buttonPressed);
+    t.Field("_waiterStarted", &ButtonDoor::_waiterStarted);
+    t.Field("_jamActive", &ButtonDoor::_jamActive);
+    t.Operation("StartDoorMove", &ButtonDoor::StartDoorMove);
+}
+
+namespace {
+constexpr float kShortest = 0.0001f;
+constexpr double kPollSeconds = 0.05;
+}  // namespace
+
+void ButtonDoor::OnCreate() {
+    // Start positions, and the sources made silent until the mechanism uses them.
+    if (Transform* b = button.Get()) _buttonInitLocalPos = b->localPosition();
+    if (Transform* d = door.Get()) _doorInitLocalPos = d->localPosition();
+    _created = true;
+    if (AudioSource* s = buttonSFXSource.Get()) {
+        s->SetPlayOnCreation(false);
+        s->SetClip(nullptr);
+    }
+    if (AudioSource* s = moveLoopSource.Get()) {
+        s->SetPlayOnCreation(false);
+        s->SetClip(nullptr);
+        s->SetLoop(true);
+        s->SetSpatialBlend(moveSpatialBlend);
+    }
+}
+
+void ButtonDoor::StartDoorMove() {
+    // 1. An open (or opening) door ignores further presses.
+    if (hasMoved) return;
+    // 2. The first press of a door with a button: click, sink the button, start the loop.
+    if (!_buttonPressed && button) {
+        _buttonPressed = true;
+        AudioSource* click = buttonSFXSource.Get();
+        if (click && buttonSFXClip) click->PlayOneShot(buttonSFXClip, buttonSFXVolume);
+        StartRoutine(LerpLocalPosition(button, _buttonInitLocalPos, buttonTargetPos,
+                                       std::max(buttonPressTime, kShortest)));
+        StartMoveLoop();
+    }
+    // 3. One waiting routine per press cycle.
+    if (!_waiterStarted) {
+        _waiterStarted = true;
+        StartRoutine(WaitForThreadAndMove());
+    }
+}
+
+void ButtonDoor::StartMoveLoop() {
+    AudioSource* s = moveLoopSource.Get();
+    if (!s || !moveLoopClip || s->isPlaying()) return;
+    s->SetClip(moveLoopClip);
+    s->SetVolume(0.0f);
+    s->Play();
+    _loopFadeCo.Stop();
+    _loopFadeCo = StartRoutine(FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, kShortest)));
+}
+
+bool ButtonDoor::ThreadConditionPasses() const {
+    // The legacy check reads the thread's own active flag, not its parents'.
+    if (useLegacyHoldCheck) {
+        if (const SceneObject* hold = holdThread.Get(); hold && hold->activeSelf()) return false;
+    }
+    return NamePresencePasses(holdThreadPresence, holdThreadNames, searchRoot.Get());
+}
+
+Routine ButtonDoor::WaitForThreadAndMove() {
+    while (true) {
+        // 1. Opened meanwhile.
+        if (hasMoved) co_return;
+        // 2. Released: stop shaking and open.
+        if (ThreadConditionPasses()) {
+            StopJamShake();
+            if (!hasMoved) StartRoutine(DoorMove());
+            co_return;
+        }
+        // 3. Still held: jammed.
+        StartJamShake();
+        co_await WaitSeconds(kPollSeconds);
+    }
+}
+
+void ButtonDoor::StartJamShake() {
+    if (_jamActive) return;
+    _jamActive = true;
+    if (!_jamShakeCo.IsRunning() && door) _jamShakeCo = StartRoutine(JamShake());
+}
+
+void ButtonDoor::StopJamShake() {
+    if (!_jamActive) return;
+    _jamActive = false;
+    _jamShakeCo.Stop();
+    if (Transform* d = door.Get()) d->SetLocalPosition(_doorInitLocalPos);
+}
+
+Routine ButtonDoor::JamShake() {
+    // Each step puts the door at a random offset from its start position, in x and y, drawn
+    // from the game's seeded random source.
+    const Vector3 base = _doorInitLocalPos;
+    while (true) {
+        Transform* d = door.Get();
+        if (!d) co_return;
+        if (!_jamActive) {
+            d->SetLocalPosition(base);
+            co_return;
+        }
+        const float r1 = Random::Value();
+        const float r2 = Random::Value();
+        d->SetLocalPosition(base + Vector3{jamShakeAmplitude * (2.0f * r1 - 1.0f), jamShakeAmplitude * (2.0f * r2 - 1.0f), 0.0f});
+        co_await WaitSeconds(1.0 / std::max(jamShakeFrequency, 1.0f));
+    }
+}
+
+Routine ButtonDoor::DoorMove() {
+    // 1. Once only; a door that is not set ends here.
+    if (hasMoved) co_return;
+    hasMoved = true;
+    if (!door) co_return;
+    // 2. Rise from where the door is to the open height.
+    StopJamShake();
+    const Vector3 from = door->localPosition();
+    co_await LerpLocalPosition(door, from, {from.x, doorTargetHeight, from.z}, std::max(doorMoveTime, kShortest));
+    // 3. The loop fades out and stops.
+    if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
+        _loopFadeCo.Stop();
+        co_await FadeVolume(s, 0.0f, std::max(moveFadeOut, kShortest));
+        if ((s = moveLoopSource.Get())) {
+            s->Stop();
+            s->SetClip(nullptr);
+        }
+    }
+    // 4. What the open door removes and reveals.
+    if (SceneObject* o = objectToDelete.Get()) Destroy(o);
+    if (SceneObject* o = objectToShow.Get()) o->SetActive(true);
+}
+
+void ButtonDoor::ResetSceneLike(bool /*instant*/, float /*tweenTime*/) {
+    StopAllRoutines();
+    if (AudioSource* s = moveLoopSource.Get()) {
+        if (s->isPlaying()) s->Stop();
+        s->SetClip(nullptr);
+        s->SetVolume(0.0f);
+    }
+    _jamActive = false;
+    _jamShakeCo.Stop();
+    // A door that was never created has no start positions to go back to.
+    if (_created) {
+        if (Transform* d = door.Get()) d->SetLocalPosition(_doorInitLocalPos);
+        if (Transform* b = button.Get()) b->SetLocalPosition(_buttonInitLocalPos);
+    }
+    hasMoved = false;
+    _buttonPressed = false;
+    _waiterStarted = false;
+}
+
+}  // namespace game

@@ -1,0 +1,53 @@
+// Pieces shared by the button mechanisms (doors, cages, cars, blowers):
+//   - the thread look-up by name: is any object with one of the given names active?
+//   - a linear move of a local position, and a linear volume fade, both frame by frame on
+//     game time, ending exactly on their target.
+//   - the presence rule that a door or cage applies to the name look-up.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/audio/AudioSource.h"
+#include "host/core/Math.h"
+#include "host/core/Object.h"
+#include "host/core/Reflection.h"
+#include "host/core/Routine.h"
+#include "host/core/Transform.h"
+
+namespace game {
+
+// What a door or cage asks of the named thread objects before it moves.
+enum class PresenceRequirement : int {
+    Ignore = 0,         // names are not looked at
+    MustBeAbsent = 1,   // no active object with one of the names may exist (the thread was cut)
+    MustBePresent = 2,  // at least one active object with one of the names exists (connected)
+};
+
+// The entry without surrounding white space.
+std::string_view TrimName(std::string_view name);
+
+// True when an object named like one of the (trimmed, non-blank) entries is active in the
+// hierarchy. Without a root the whole scene is searched (active objects only, by the name
+// index); with a root only the root and its descendants count. An empty list finds nothing.
+bool AnyByNameActiveInHierarchy(const std::vector<std::string>& names, const host::Transform* root);
+
+// Ignore passes; MustBeAbsent passes when nothing is found; MustBePresent when something is.
+bool NamePresencePasses(PresenceRequirement rule, const std::vector<std::string>& names,
+                        const host::Transform* root);
+
+// Moves `target`'s local position from `from` to `to` over `duration` seconds (callers apply
+// their own shortest duration): each frame adds the frame time to the elapsed time and places
+// the target at from + (to - from) * clamp01(elapsed / duration); once the elapsed time reaches
+// the duration the target is set exactly. A duration of 0 or less sets the target at once.
+// Ends early when the target is gone.
+host::Routine LerpLocalPosition(host::Ref<host::Transform> target, host::Vector3 from, host::Vector3 to,
+                                float duration);
+
+// Fades `source`'s volume linearly from its current value to `to` over `seconds`, the same way.
+host::Routine FadeVolume(host::Ref<host::AudioSource> source, float to, float seconds);
+
+}  // namespace game
+
+HOST_ENUM(game::PresenceRequirement, "PresenceRequirement", {"Ignore", 0}, {"MustBeAbsent", 1}, {"MustBePresent", 2})

@@ -1,0 +1,26 @@
+#include "game/mechanisms/PlayerHeadButtonTrigger.h"
+
+#include "game/mechanisms/ButtonCage.h"
+#include "game/mechanisms/ButtonDoor.h"
+#include "host/core/SceneObject.h"
+#include "host/physics/Collider.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(PlayerHeadButtonTrigger, 0) {
+    t.Field("buttonTag", &PlayerHeadButtonTrigger::buttonTag);
+}
+
+void PressDoorAndCage(SceneObject& buttonObject) {
+    if (auto* door = buttonObject.GetComponentInParent<ButtonDoor>()) door->StartDoorMove();
+    if (auto* cage = buttonObject.GetComponentInParent<ButtonCage>()) cage->StartCageMove();
+}
+
+void PlayerHeadButtonTrigger::OnTriggerEnter(Collider& other) {
+    if (!other.CompareTag(buttonTag)) return;
+    PressDoorAndCage(other.object());
+}
+
+}  // namespace game

@@ -2,6 +2,7 @@
 
 #include "host/core/Engine.h"
 #include "host/core/SceneObject.h"
+#include "host/core/Tween.h"
 
 namespace game {
 
@@ -56,32 +57,31 @@ bool NamePresencePasses(PresenceRequirement rule, const std::vector<std::string>
 }
 
 Routine LerpLocalPosition(Ref<Transform> target, Vector3 from, Vector3 to, float duration) {
-    if (!target) co_return;
-    float elapsed = 0.0f;
-    while (duration > 0.0f) {
-        elapsed += Time::FrameTime();
+    Tween move;
+    move.duration = duration;
+    move.endOnArrival = true;
+    move.write = [target, from, to](float k, bool atEnd) {
         Transform* t = target.Get();
-        if (!t) co_return;
-        if (elapsed >= duration) break;
-        t->SetLocalPosition(Vector3::LerpUnclamped(from, to, Clamp01(elapsed / duration)));
-        co_await NextFrame();
-    }
-    if (Transform* t = target.Get()) t->SetLocalPosition(to);
+        if (!t) return false;
+        t->SetLocalPosition(atEnd ? to : Vector3::LerpUnclamped(from, to, k));
+        return true;
+    };
+    return RunTween(std::move(move));
 }
 
 Routine FadeVolume(Ref<AudioSource> source, float to, float seconds) {
-    AudioSource* s = source.Get();
-    if (!s) co_return;
-    const float from = s->volume();
-    float elapsed = 0.0f;
-    while (seconds > 0.0f) {
-        elapsed += Time::FrameTime();
-        if (!(s = source.Get())) co_return;
-        if (elapsed >= seconds) break;
-        s->SetVolume(from + (to - from) * Clamp01(elapsed / seconds));
-        co_await NextFrame();
-    }
-    if ((s = source.Get())) s->SetVolume(to);
+    const AudioSource* s = source.Get();
+    if (!s) return RunTween(Tween{});
+    Tween fade;
+    fade.duration = seconds;
+    fade.endOnArrival = true;
+    fade.write = [source, from = s->volume(), to](float k, bool atEnd) {
+        AudioSource* a = source.Get();
+        if (!a) return false;
+        a->SetVolume(TweenValue(from, to, k, atEnd));
+        return true;
+    };
+    return RunTween(std::move(fade));
 }
 
 }  // namespace game

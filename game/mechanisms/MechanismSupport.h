@@ -37,11 +37,12 @@ bool AnyByNameActiveInHierarchy(const std::vector<std::string>& names, const hos
 bool NamePresencePasses(PresenceRequirement rule, const std::vector<std::string>& names,
                         const host::Transform* root);
 
-// Moves `target`'s local position from `from` to `to` over `duration` seconds (callers apply
-// their own shortest duration): each frame adds the frame time to the elapsed time and places
-// the target at from + (to - from) * clamp01(elapsed / duration); once the elapsed time reaches
-// the duration the target is set exactly. A duration of 0 or less sets the target at once.
-// Ends early when the target is gone.
+// Moves `target`'s local position from `from` to `to` over `duration` seconds of game time
+// (callers apply their own shortest duration), on the core's tween loop: each frame adds the
+// frame time to the elapsed time and places the target at from + (to - from) *
+// clamp01(elapsed / duration); the step whose elapsed time reaches the duration sets the target
+// exactly and ends. A duration of 0 or less sets the target at once. Ends early when the target
+// is gone.
 host::Routine LerpLocalPosition(host::Ref<host::Transform> target, host::Vector3 from, host::Vector3 to,
                                 float duration);
 

@@ -9,7 +9,10 @@
 
 namespace host {
 
-HOST_REGISTER_COMPONENT(SliceBlade, 0) { t.Field("sliceableLayers", &SliceBlade::sliceableLayers); }
+HOST_REGISTER_COMPONENT(SliceBlade, 0) {
+    t.Field("sliceableLayers", &SliceBlade::sliceableLayers);
+    t.Field("onSlice", &SliceBlade::onSlice);
+}
 
 bool SliceBlade::TrySlice(Collider& other) {
     if (!isActiveAndEnabled()) return false;
@@ -19,7 +22,9 @@ bool SliceBlade::TrySlice(Collider& other) {
     if (!body || body->demolished() || !body->isActiveAndEnabled()) return false;
     if (!sliceableLayers.Contains(body->object().layer())) return false;
     body->DemolishAt(transform().position());
-    return body->demolished();
+    if (!body->demolished()) return false;
+    onSlice.Invoke();
+    return true;
 }
 
 void SliceBlade::OnContactStart(const Contact& contact) {

@@ -2,12 +2,14 @@
 // breakable body on one of its sliceable layers that the collider touches (trigger overlap or
 // solid contact, as the physics world reports them) is demolished, cut at the blade's position.
 // The breakable body is looked up on the touched collider's object, then on its attached rigid
-// body's object; the layer tested is the breakable body's object's.
+// body's object; the layer tested is the breakable body's object's. Each cut raises `onSlice`
+// (a cut sound, for example).
 #pragma once
 
 #include "host/core/Component.h"
 #include "host/core/Layers.h"
 #include "host/core/Reflection.h"
+#include "host/core/SceneEvent.h"
 
 namespace host {
 
@@ -18,6 +20,7 @@ class SliceBlade : public Component {
     HOST_COMPONENT(SliceBlade, Component)
 
     LayerMask sliceableLayers = LayerMask::All();
+    SceneEvent onSlice;
 
     // Demolishes the breakable body behind `other` when it may be sliced; true when it was.
     bool TrySlice(Collider& other);

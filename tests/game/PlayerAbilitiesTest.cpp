@@ -3,6 +3,8 @@
 #include "game/player/PlayerAbilityToggle.h"
 #include "game/player/ResetPlayerModeOnE.h"
 #include "game/player/WindArea3D.h"
+#include "host/audio/AudioSource.h"
+#include "host/packages/BreakableBody.h"
 #include "host/packages/SliceBlade.h"
 #include "tests/game/PlayerFixture.h"
 
@@ -119,6 +121,34 @@ TEST_F(PlayerAbilitiesTest, ScissorGateFollowsTheState) {
     Frames(1);
     EXPECT_FALSE(slice->enabled());
     EXPECT_FALSE(col->enabled());
+}
+
+// The blade from its template cuts a breakable thread that a moved touch drags it into, and the
+// cut is heard.
+TEST_F(PlayerAbilitiesTest, TheBladeIsHeardWhenItCuts) {
+    Settle();
+    SceneObject* blade = Instantiate(Assets::Load<Template>("templates/ScissorBlade.json"));
+    player->scissorBlade = blade;
+    player->SetPlayerState(PlayerState::Scissor);
+    AudioSource* cutSound = nullptr;
+    for (AudioSource* a : blade->GetComponents<AudioSource>())
+        if (a->clip() && a->clip()->path().find("scissor_cut") != std::string::npos) cutSound = a;
+    ASSERT_NE(cutSound, nullptr);
+    const Vector2 to{1100, 600};
+    const Vector3 at = Camera::Main()->ScreenToWorldPoint({to.x, to.y, 7});
+    SceneObject* thread = MakeBox("Thread", at, {0.3f, 2.0f, 1.0f}, "Interactable");
+    auto* breakable = thread->AddComponent<BreakableBody>();
+    thread->AddComponent<RigidBody>()->SetKinematic(true);
+    Frames(2);
+    EXPECT_FALSE(cutSound->isPlaying());
+    Input& in = Input::Get();
+    in.TouchBegin(1, {900, 600});
+    Frames(1);
+    in.TouchMove(1, to);
+    Frames(4);
+    EXPECT_TRUE(breakable->demolished());
+    EXPECT_TRUE(cutSound->isPlaying());
+    in.TouchEnd(1, to);
 }
 
 class AbilityButtonsTest : public PlayerFixture {

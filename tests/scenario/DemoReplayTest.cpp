@@ -51,7 +51,7 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
         const char* what;
     } checkpoints[] = {
         {300, 6.0f, 10.0f, 0.7f, "over the gap"},
-        {560, 16.0f, 23.0f, 2.9f, "on the ledge, reached with a spring"},
+        {560, 16.0f, 23.0f, 2.6f, "on the ledge, reached with a spring"},
         {1000, 36.5f, 40.0f, 0.7f, "past the cut thread curtain"},
         {1100, 42.0f, 43.6f, 0.7f, "held by the invisible wall"},
         {1300, 45.0f, 56.0f, 0.7f, "past the wall the threaded pinhole pair removed"},

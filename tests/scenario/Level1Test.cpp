@@ -23,7 +23,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // The first level as the game loads it, played by setting the input directly.
 class Level1 : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         Log::SetConsole(false);
         Assets::UseDefaultRoots();
@@ -51,11 +51,92 @@ protected:
     void Frames(int n) { engine->RunFrames(n, kFrame); }
     SceneObject* Named(const char* name) { return engine->FindByName(name, true); }
     Vector3 PlayerAt() const { return player->transform().position(); }
+    // Puts the player down at a point, standing still, with no spring or airplane left about.
+    void PutPlayer(Vector3 at) {
+        if (SceneObject* spring = player->springInWorld.Get()) Destroy(spring);
+        Input::Get().SetJoystick(0.0f);
+        body->SetPosition(at);
+        body->SetVelocity(Vector3::Zero());
+        Frames(20);
+    }
+    // A tap on the central touch area.
+    void Tap(Vector2 at) {
+        Input::Get().TouchBegin(9, at);
+        Frames(1);
+        Input::Get().TouchEnd(9, at);
+    }
 
     std::unique_ptr<Engine> engine;
     game::PlayerController* player = nullptr;
     RigidBody* body = nullptr;
 };
+
+// The longest stretch of press times, in seconds, that carry the running player from `start`
+// to where `landed` holds: each trial puts the player back at `start`, runs right, calls `press`
+// after the given number of frames and then lets the jump play out.
+template <class Press, class Landed>
+float Leeway(Level1& level, Vector3 start, int latestFrame, Press press, Landed landed) {
+    int best = 0, run = 0;
+    for (int k = 0; k <= latestFrame; ++k) {
+        level.PutPlayer(start);
+        Input::Get().SetJoystick(1.0f);
+        level.Frames(k);
+        press();
+        level.Frames(150);
+        Input::Get().SetJoystick(0.0f);
+        run = landed(level.PlayerAt()) ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return static_cast<float>(best) * kFrame;
+}
+
+// Every jump of the level leaves at least half a second in which a running player may press
+// and still make it: over the first gap, and up to the ledge with a spring placed on the way.
+TEST_F(Level1, EveryJumpLeavesHalfASecondOfLeeway) {
+    const float gap = Leeway(*this, {1.0f, 0.82f, 0}, 75, [&] { player->Jump(); },
+                             [](Vector3 p) { return p.x > 6.5f && p.y > 0.5f && p.y < 1.5f; });
+    EXPECT_GE(gap, 0.5f) << "the first gap";
+
+    player->SetPlayerState(game::PlayerState::Spring);
+    const float ledge = Leeway(*this, {9.0f, 0.82f, 0}, 90, [&] { Tap({900, 400}); },
+                               [](Vector3 p) { return p.x > 15.5f && p.y > 2.6f; });
+    EXPECT_GE(ledge, 0.5f) << "the ledge, with a spring";
+}
+
+// No fall or walk ends the game: a player who runs into the first gap without jumping is put
+// back on the ground before it, and both ends of the level are closed.
+TEST_F(Level1, FallsAreCaughtAndTheEndsAreClosed) {
+    PutPlayer({0.0f, 0.82f, 0});
+    Input::Get().SetJoystick(1.0f);
+    bool fell = false;
+    for (int f = 0; f < 240 && !fell; ++f) {
+        Frames(1);
+        fell = PlayerAt().y < -1.0f;
+    }
+    ASSERT_TRUE(fell);
+    Input::Get().SetJoystick(0.0f);
+    Frames(120);
+    EXPECT_GT(PlayerAt().x, -10.0f);
+    EXPECT_LT(PlayerAt().x, 3.6f);  // on safe ground, short of the edge
+    EXPECT_NEAR(PlayerAt().y, 0.82f, 0.05f);
+    EXPECT_TRUE(player->isGrounded);
+
+    struct End {
+        const char* name;
+        Vector3 from;
+        float joystick;
+    } ends[] = {{"left end", {-6.0f, 0.82f, 0}, -1.0f}, {"right end", {50.0f, 0.82f, 0}, 1.0f}};
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.name);
+        PutPlayer(end.from);
+        Input::Get().SetJoystick(end.joystick);
+        Frames(300);
+        Input::Get().SetJoystick(0.0f);
+        EXPECT_GT(PlayerAt().x, -10.0f);
+        EXPECT_LT(PlayerAt().x, 56.0f);
+        EXPECT_NEAR(PlayerAt().y, 0.82f, 0.05f);
+    }
+}
 
 // Threading the pair shows each player icon once: it fades in and moves to its place, and never
 // jumps back to fade and move again, whichever pinhole is threaded first.

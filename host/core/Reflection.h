@@ -134,6 +134,15 @@ Value ReadValue(const TypeDesc& type, const void* field);
 // Writes a Value into a field of simple kind; false when the value does not fit.
 bool WriteValue(const TypeDesc& type, void* field, const Value& v);
 
+// A process-wide value that a component type owns (a static of its class): described with the
+// type, never part of an instance, so scene files, copies and state dumps do not see it. `type`
+// is empty for a static event, which has no value to describe.
+struct StaticInfo {
+    std::string name;
+    const TypeDesc* type = nullptr;
+    void* address = nullptr;
+};
+
 struct OperationInfo {
     std::string name;
     // Kind of the single argument; `hasArgument` false for operations without one.
@@ -156,6 +165,7 @@ struct TypeInfo {
     bool hasPointerDown = false, hasPointerUp = false, hasPointerClick = false;
     std::vector<FieldInfo> fields;          // own fields, in registration order
     std::vector<OperationInfo> operations;  // own operations
+    std::vector<StaticInfo> statics;        // own process-wide values, in registration order
 
     bool IsA(const TypeInfo& other) const {
         return other.depth < ancestry.size() && ancestry[other.depth] == &other;
@@ -371,6 +381,19 @@ public:
             return &(static_cast<T*>(static_cast<Component*>(owner))->*member);
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Registers a static of the class for the type's description (not a field of instances).
+    template <typename M>
+    TypeBuilder& Static(std::string name, M* address) {
+        info_.statics.push_back({std::move(name), &TypeDescOf<std::remove_const_t<M>>(),
+                                 const_cast<std::remove_const_t<M>*>(address)});
+        return *this;
+    }
+    // Registers a static event of the class by name.
+    TypeBuilder& StaticEvent(std::string name) {
+        info_.statics.push_back({std::move(name), nullptr, nullptr});
         return *this;
     }
 

@@ -65,6 +65,21 @@ OrderedJson DescribeTypes() {
         OrderedJson fields = OrderedJson::array();
         for (const FieldInfo* f : t->AllFields()) fields.push_back(DescribeField(*f, instance.get(), seen));
         d["fields"] = std::move(fields);
+        // Statics: their value now, which before anything has run is the value they start with.
+        OrderedJson statics = OrderedJson::array();
+        for (const StaticInfo& st : t->statics) {
+            OrderedJson o = OrderedJson::object();
+            o["name"] = st.name;
+            if (!st.type) {
+                o["kind"] = "staticEvent";
+            } else {
+                OrderedJson kind = DescribeKind(*st.type, seen);
+                for (auto it = kind.begin(); it != kind.end(); ++it) o[it.key()] = it.value();
+                o["default"] = WriteJsonValue(*st.type, st.address);
+            }
+            statics.push_back(std::move(o));
+        }
+        if (!statics.empty()) d["statics"] = std::move(statics);
         OrderedJson ops = OrderedJson::array();
         for (const TypeInfo* a : t->ancestry)
             for (const OperationInfo& op : a->operations) {

@@ -1,0 +1,144 @@
+#include "game/threads/LineRemovalEvent1.h"
+
+#include <algorithm>
+
+#include "host/core/Engine.h"
+#include "host/core/Tween.h"
+#include "host/core/Transform.h"
+
+namespace game {
+
+using namespace host;
+
+namespace {
+constexpr float kCageSoundShortest = 0.0001f;
+constexpr float kVolumeCap = 5.0f;
+}  // namespace
+
+HOST_REGISTER_COMPONENT(LineRemovalEvent1, 0) {
+    t.Field("eventType", &LineRemovalEvent1::eventType);
+    t.Field("rigidList", &LineRemovalEvent1::rigidList);
+    t.Field("invisibleWall", &LineRemovalEvent1::invisibleWall);
+    t.Field("cage", &LineRemovalEvent1::cage);
+    t.Field("objectsWithAnimator", &LineRemovalEvent1::objectsWithAnimator);
+    t.Field("animationName", &LineRemovalEvent1::animationName);
+    t.Field("dropOffset", &LineRemovalEvent1::dropOffset);
+    t.Field("dropTime", &LineRemovalEvent1::dropTime);
+    t.Field("cageMoveSFXSource", &LineRemovalEvent1::cageMoveSFXSource);
+    t.Field("cageMoveClip", &LineRemovalEvent1::cageMoveClip);
+    t.Field("cageMoveVolume", &LineRemovalEvent1::cageMoveVolume);
+    t.Field("cageFadeIn", &LineRemovalEvent1::cageFadeIn);
+    t.Field("cageFadeOut", &LineRemovalEvent1::cageFadeOut);
+    t.Field("cageSpatialBlend", &LineRemovalEvent1::cageSpatialBlend);
+}
+
+bool LineRemovalEvent1::AllDemolished() const { return line_removal::AllDemolished(rigidList); }
+
+void LineRemovalEvent1::OnBeforeFirstFrame() {
+    if (AudioSource* src = cageMoveSFXSource.Get()) {
+        src->SetPlayOnCreation(false);
+        src->SetClip(nullptr);
+        src->SetLoop(true);
+        src->SetSpatialBlend(cageSpatialBlend);
+    }
+    auto& notification = BreakableBody::AnyDemolished();
+    switch (eventType) {
+        case LineRemovalEventType::DestroyInvisibleWall:
+            _handler = notification.Add([this](BreakableBody& b) { DestroyInvisibleWall(b); }, this);
+            break;
+        case LineRemovalEventType::DropCage:
+            _handler = notification.Add([this](BreakableBody& b) { DropCage(b); }, this);
+            break;
+        case LineRemovalEventType::StartAnimation:
+            _handler = notification.Add([this](BreakableBody& b) { PlayAnimation(b); }, this);
+            break;
+        default: break;
+    }
+}
+
+// Disabling leaves the handler in place; a component that is gone can no longer be called.
+void LineRemovalEvent1::OnDestroy() { RemoveHandler(); }
+
+void LineRemovalEvent1::RemoveHandler() {
+    if (!_handler) return;
+    BreakableBody::AnyDemolished().Remove(_handler);
+    _handler = 0;
+}
+
+void LineRemovalEvent1::DestroyInvisibleWall(BreakableBody&) {
+    if (!AllDemolished()) return;
+    SceneObject* wall = invisibleWall.Get();
+    if (!wall) return;
+    wall->SetActive(false);
+    RemoveHandler();
+}
+
+void LineRemovalEvent1::DropCage(BreakableBody&) {
+    if (!AllDemolished()) return;
+    if (!cage) return;
+    // A disabled component cannot run the drop; it keeps listening until it can.
+    if (!isActiveAndEnabled()) return;
+    StartRoutine(CoDropCage());
+    RemoveHandler();
+}
+
+void LineRemovalEvent1::PlayAnimation(BreakableBody&) {
+    if (!AllDemolished()) return;
+    for (const Ref<Animator>& ref : objectsWithAnimator) {
+        Animator* anim = ref.Get();
+        if (!anim) continue;
+        anim->Play(animationName, 0, 0.0f);
+        if (isActiveAndEnabled()) StartRoutine(line_removal::FadeWithCurrentAnimation(anim));
+    }
+    RemoveHandler();
+}
+
+Routine LineRemovalEvent1::CoDropCage() {
+    // 1. The move sound, on the set source or else on the cage's own, fades in first.
+    Ref<AudioSource> sound;
+    if (cageMoveClip) {
+        AudioSource* src = cageMoveSFXSource.Get();
+        if (!src) {
+            if (Transform* c = cage.Get()) {
+                src = c->object().GetComponent<AudioSource>();
+                if (!src) src = c->object().AddComponent<AudioSource>();
+                src->SetPlayOnCreation(false);
+                src->SetLoop(true);
+                src->SetSpatialBlend(cageSpatialBlend);
+            }
+        }
+        if (src) {
+            sound = src;
+            src->SetClip(cageMoveClip);
+            src->SetVolume(0.0f);
+            src->SetSpatialBlend(cageSpatialBlend);
+            src->SetLoop(true);
+            src->Play();
+            co_await line_removal::CoFade(sound, std::clamp(cageMoveVolume, 0.0f, kVolumeCap),
+                                          std::max(cageFadeIn, kCageSoundShortest));
+        }
+    }
+    // 2. By dropOffset over dropTime seconds: each step places the cage, then its time runs.
+    if (Transform* c = cage.Get()) {
+        Tween drop;
+        drop.duration = dropTime;
+        drop.writeBeforeAdvance = true;
+        drop.write = [cageRef = cage, p0 = c->position(), offset = dropOffset](float k, bool) {
+            Transform* t = cageRef.Get();
+            if (!t) return false;
+            t->SetPosition(p0 + offset * k);
+            return true;
+        };
+        co_await RunTween(std::move(drop));
+    }
+    // 3. The sound fades out and stops.
+    if (AudioSource* src = sound.Get(); src && src->isPlaying()) {
+        co_await line_removal::CoFade(sound, 0.0f, std::max(cageFadeOut, kCageSoundShortest));
+        if ((src = sound.Get())) {
+            src->Stop();
+            src->SetClip(nullptr);
+        }
+    }
+}
+
+}  // namespace game

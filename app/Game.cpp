@@ -59,6 +59,14 @@ bool WriteScreenshot(const std::string& path) {
 
 }  // namespace
 
+// Digits only: a minus sign would otherwise wrap round into a large unsigned number.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) {
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        return digits ? std::string() : "must be a whole number of 0 or more: " + text;
+    },
+    "UINT");
+
 bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
     CLI::App app{"Paperstitch: a side-on puzzle platformer of paper, buttons and thread."};
     app.add_flag("--headless", o.headless, "Run without a window (offscreen drawing, fixed 1/60 s frames)");
@@ -67,10 +75,10 @@ bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
     app.add_option("--replay", o.replay, "Replay file (JSON Lines) to play");
     app.add_option("--record", o.record, "Record the input of this run as a replay file");
     app.add_option("--dump-state", o.dumpState, "Write a state dump (JSON) at the end, or at --dump-at");
-    app.add_option("--dump-at", o.dumpAt, "Frame after which the state dump is written")->check(CLI::Range(int64_t{0}, int64_t{1} << 40));
+    app.add_option("--dump-at", o.dumpAt, "Frame after which the state dump is written")->check(CLI::Range(int64_t{1}, int64_t{1} << 40));
     app.add_option("--data-dir", o.dataDir, "Folder for preferences and screenshots");
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame at the end of the run");
-    app.add_option("--seed", o.seed, "Seed of the random source");
+    app.add_option("--seed", o.seed, "Seed of the random source")->check(kWholeNumber);
     app.add_flag("--describe-types", o.describeTypes, "Print every registered type as JSON and quit");
     app.add_option("--width", o.width, "Window or headless picture width")->check(CLI::Range(16, 16384));
     app.add_option("--height", o.height, "Window or headless picture height")->check(CLI::Range(16, 16384));

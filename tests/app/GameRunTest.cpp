@@ -253,6 +253,32 @@ TEST_F(GameRun, WithoutADisplayPlaysHeadlessAndNamesItsScreenshot) {
     EXPECT_TRUE(fs::exists(shot));
 }
 
+TEST(CommandLine, OutOfRangeValuesAreRefusedByTheParser) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--dump-at", "0"}, {"--seed", "-1"}, {"--seed", "seven"}, {"--frames", "-2"}, {"--width", "8"},
+    };
+    for (const auto& args : refused) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        std::vector<std::string> line = {"paperstitch"};
+        line.insert(line.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : line) argv.push_back(a.data());
+        GameOptions o;
+        int code = 0;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, code));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(code, 0);
+    }
+    std::string a0 = "paperstitch", a1 = "--seed", a2 = "18446744073709551615", a3 = "--dump-at", a4 = "1";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data()};
+    GameOptions o;
+    int code = 0;
+    ASSERT_TRUE(ParseCommandLine(5, argv, o, code));
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.dumpAt, 1);
+}
+
 TEST_F(GameRun, DescribeTypesPrintsTheRegistry) {
     GameOptions o;
     o.describeTypes = true;

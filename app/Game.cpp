@@ -91,7 +91,8 @@ bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        exitCode = app.exit(e);
+        // The library prints the problem (or the help); every refused line exits with 1.
+        exitCode = app.exit(e) == 0 ? 0 : 1;
         return false;
     }
     return true;

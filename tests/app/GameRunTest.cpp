@@ -268,7 +268,7 @@ TEST(CommandLine, OutOfRangeValuesAreRefusedByTheParser) {
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, code));
         ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(code, 0);
+        EXPECT_EQ(code, 1);
     }
     std::string a0 = "paperstitch", a1 = "--seed", a2 = "18446744073709551615", a3 = "--dump-at", a4 = "1";
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data()};

@@ -10,9 +10,15 @@
 namespace host {
 namespace {
 
+// A content folder and where it really is, its links followed (found when first needed).
+struct ContentRoot {
+    std::string path;
+    std::string real;
+};
+
 struct AssetState {
-    std::string root = "content";
-    std::vector<std::string> searchRoots;
+    ContentRoot root{"content", {}};
+    std::vector<ContentRoot> searchRoots;
     std::map<std::string, AssetLoader, std::less<>> loaders;
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache;  // key: type + ':' + path
     std::string loadError;  // the reason given by the loader running now
@@ -37,6 +43,21 @@ bool SafeContentPath(std::string_view path) {
     return true;
 }
 
+// A file under `root` that, its links followed, is still inside the root's real folder (a link
+// inside the content folder may point elsewhere in it, never out of it).
+bool StaysInside(const std::filesystem::path& file, ContentRoot& root) {
+    std::error_code ec;
+    if (root.real.empty()) {
+        root.real = std::filesystem::weakly_canonical(root.path, ec).string();
+        if (ec) root.real.clear();
+        while (root.real.size() > 1 && root.real.back() == '/') root.real.pop_back();
+    }
+    const std::string real = std::filesystem::weakly_canonical(file, ec).string();
+    if (ec || root.real.empty()) return false;
+    return real.size() > root.real.size() && real.compare(0, root.real.size(), root.real) == 0 &&
+           (real[root.real.size()] == '/' || root.real == "/");
+}
+
 }  // namespace
 
 void Asset::SetPath(std::string path) {
@@ -46,14 +67,14 @@ void Asset::SetPath(std::string path) {
 }
 
 void Assets::SetRoot(std::string root) {
-    State().root = std::move(root);
+    State().root = {std::move(root), {}};
     State().cache.clear();
 }
 
-const std::string& Assets::Root() { return State().root; }
+const std::string& Assets::Root() { return State().root.path; }
 
 void Assets::AddSearchRoot(std::string root) {
-    State().searchRoots.push_back(std::move(root));
+    State().searchRoots.push_back({std::move(root), {}});
     State().cache.clear();
 }
 
@@ -80,16 +101,17 @@ bool Assets::HasLoader(std::string_view assetType) {
 
 std::string Assets::Resolve(std::string_view path) {
     if (!SafeContentPath(path)) return {};
-    const AssetState& s = State();
-    std::filesystem::path main = std::filesystem::path(s.root) / std::string(path);
-    if (s.searchRoots.empty()) return main.string();
+    AssetState& s = State();
+    auto inside = [](const std::filesystem::path& p, ContentRoot& r) { return StaysInside(p, r) ? p.string() : std::string(); };
+    std::filesystem::path main = std::filesystem::path(s.root.path) / std::string(path);
+    if (s.searchRoots.empty()) return inside(main, s.root);
     std::error_code ec;
-    if (std::filesystem::exists(main, ec)) return main.string();
-    for (const std::string& r : s.searchRoots) {
-        std::filesystem::path p = std::filesystem::path(r) / std::string(path);
-        if (std::filesystem::exists(p, ec)) return p.string();
+    if (std::filesystem::exists(main, ec)) return inside(main, s.root);
+    for (ContentRoot& r : s.searchRoots) {
+        std::filesystem::path p = std::filesystem::path(r.path) / std::string(path);
+        if (std::filesystem::exists(p, ec)) return inside(p, r);
     }
-    return main.string();
+    return inside(main, s.root);
 }
 
 std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view path) {
@@ -97,7 +119,7 @@ std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view
     std::string key = std::string(assetType) + ':' + std::string(path);
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
     // A failed load is remembered too, so that it is reported once, not at every reference.
-    if (!SafeContentPath(path)) {
+    if (!SafeContentPath(path) || Resolve(path).empty()) {
         s.cache.emplace(key, nullptr);
         Log::Error("[Assets] Refused asset path \"" + std::string(path) + "\": it must stay inside the content folder.");
         return nullptr;

@@ -59,7 +59,8 @@ public:
     // load then ends with the reason.
     static void SetLoadError(std::string reason);
     // Full file-system path of a content path: under the first root where the file exists,
-    // else under the main root; empty when the path would leave the content folders.
+    // else under the main root; empty when the path would leave the content folders, also
+    // through a symbolic link that points out of its folder.
     static std::string Resolve(std::string_view path);
     static void ClearCache();
 };

@@ -145,9 +145,14 @@ private:
             e->instanceOf = t;
             e->types = t->document().RootTypes();
             if (!e->hasName) e->name = t->document().objects_[0].name;
+            d_.builtObjectCount_ += t->document().builtObjectCount();
         } else {
             e->types.push_back(&Transform::StaticType());
+            d_.builtObjectCount_ += 1;
         }
+        if (d_.builtObjectCount_ > kMaxBuiltObjects)
+            return FailAt(where, "the document would build more than " + std::to_string(kMaxBuiltObjects) +
+                                     " scene objects (templates inside templates multiply)");
 
         if (auto id = j.find("id"); id != j.end() && !AddId(*id, index, -1)) return false;
         e = &d_.objects_[static_cast<size_t>(index)];

@@ -35,6 +35,8 @@ public:
 
     const std::string& label() const { return label_; }
     size_t objectCount() const { return objects_.size(); }
+    // The scene objects one build creates, those of its template instances included.
+    size_t builtObjectCount() const { return builtObjectCount_; }
     size_t rootCount() const { return rootCount_; }
     // The types of the first root's transform and components (what a reference to an instance
     // of this document can point at).
@@ -42,6 +44,9 @@ public:
 
     // Deepest nesting of children that a document may have.
     static constexpr int kMaxDepth = 64;
+    // Most scene objects one build of a document may create (templates inside templates
+    // multiply); far above any real level, low enough that no file can exhaust the memory.
+    static constexpr size_t kMaxBuiltObjects = 100000;
 
 private:
     struct ComponentEntry {
@@ -93,6 +98,7 @@ private:
     std::vector<Override> overrides_;
     std::unordered_map<std::string, IdTarget> ids_;
     size_t rootCount_ = 0;
+    size_t builtObjectCount_ = 0;
 };
 
 }  // namespace host

@@ -58,8 +58,10 @@ std::shared_ptr<SceneLoadOperation> SceneLoader::Load(int buildIndex, LoadMode m
                                std::to_string(list.size()) + " scenes).");
     const std::string& name = list[static_cast<size_t>(buildIndex)];
     std::string contentPath = Project::ScenePath(name);
+    const std::string file = Assets::Resolve(contentPath);
+    if (file.empty()) return Refused(name, contentPath + ": it leaves the content folder");
     std::string error;
-    auto doc = SceneDocument::ReadFile(Assets::Resolve(contentPath), contentPath, error);
+    auto doc = SceneDocument::ReadFile(file, contentPath, error);
     if (!doc) return Refused(name, error);
     return Queue(std::move(doc), name, buildIndex, contentPath, mode);
 }

@@ -54,6 +54,24 @@ TEST(Assets, ResolveSearchesRootsInOrderAndRefusesEscapes) {
     EXPECT_EQ(Assets::Load<Blob>("a/missing.txt"), nullptr);
     Log::SetConsole(true);
     EXPECT_EQ(loads, 2);  // a failure is remembered, not retried at every reference
+
+    // Symbolic links may point elsewhere inside the content folder, never out of it.
+    fs::create_directories(base / "outside");
+    std::ofstream(base / "outside/secret.txt") << "secret";
+    fs::create_directory_symlink(base / "outside", base / "main/link");
+    fs::create_symlink("../../outside/secret.txt", base / "gen/a/leak.txt");
+    fs::create_directory_symlink("a", base / "main/inner");
+    EXPECT_EQ(Assets::Resolve("link/secret.txt"), "");
+    EXPECT_EQ(Assets::Resolve("a/leak.txt"), "");
+    EXPECT_EQ(Assets::Resolve("inner/one.txt"), (base / "main/inner/one.txt").string());
+    Log::ClearCapture();
+    Log::SetConsole(false);
+    EXPECT_EQ(Assets::Load<Blob>("link/secret.txt"), nullptr);
+    EXPECT_EQ(Assets::Load<Blob>("a/leak.txt"), nullptr);
+    Log::SetConsole(true);
+    EXPECT_EQ(Log::Count("it must stay inside the content folder"), 2u);
+    EXPECT_EQ(loads, 2);  // the loader never saw them
+    ASSERT_NE(Assets::Load<Blob>("inner/one.txt"), nullptr);
     Assets::ClearSearchRoots();
     Assets::SetRoot("content");
     fs::remove_all(base);

@@ -483,6 +483,30 @@ TEST_F(SceneLoading, TemplatesThatContainThemselvesAreRefused) {
     EXPECT_TRUE(Log::Contains("a template has exactly one root object, this one has 2", LogLevel::Error));
 }
 
+// Seven small templates, each holding eight instances of the next: the fan-out is counted
+// while checking, and the file that would build too many objects is refused before any is made.
+TEST_F(SceneLoading, TemplateFanOutIsLimited) {
+    content.Write("templates/T7.json", R"({"objects": [{"name": "Leaf"}]})");
+    for (int level = 6; level >= 1; --level) {
+        std::string children;
+        for (int i = 0; i < 8; ++i)
+            children += std::string(i ? ", " : "") + "{\"template\": \"templates/T" + std::to_string(level + 1) + ".json\"}";
+        content.Write("templates/T" + std::to_string(level) + ".json",
+                      R"({"objects": [{"name": "N", "children": [)" + children + "]}]}");
+    }
+    content.Write("Fan.json", R"({"objects": [{"template": "templates/T1.json"}]})");
+    auto t2 = Assets::Load<Template>("templates/T2.json");
+    ASSERT_NE(t2, nullptr);
+    EXPECT_EQ(t2->document().builtObjectCount(), 37449u);  // 1 + 8 + 8^2 + ... + 8^5
+    const size_t objects = engine.ObjectCount();
+    Log::ClearCapture();
+    auto op = loader.LoadFile(content.Path("Fan.json"));
+    EXPECT_TRUE(op->failed);
+    EXPECT_TRUE(Log::Contains("the document would build more than 100000 scene objects", LogLevel::Error));
+    engine.Tick(1.0f / 60);
+    EXPECT_EQ(engine.ObjectCount(), objects);
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream ss;

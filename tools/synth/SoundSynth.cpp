@@ -167,8 +167,8 @@ Samples Cut() {
     });
 }
 
-Samples Music() {
-    // A gentle 8-bar loop in C major at 96 bpm: plucked melody, soft pad and bass.
+Samples LevelMusic() {
+    // Levels: a gentle 8-bar loop in C major at 96 bpm: plucked melody, soft pad and bass.
     const double beat = 60.0 / 96.0;
     const int melody[] = {0, 4, 7, 4, 9, 7, 4, 2, 0, 4, 7, 9, 7, 4, 2, 4,
                           5, 9, 12, 9, 7, 4, 2, -1, 0, 4, 7, 4, 2, 4, 0, -1};
@@ -187,12 +187,112 @@ Samples Music() {
         int bar = static_cast<int>(t / (4 * beat));
         double fb = note(bass[bar % 8] - 24);
         double tb = t - bar * 4 * beat;
-        out += std::sin(kTau * fb * t) * (0.25 + 0.1 * Envelope(tb, 0.01, 0.6));
+        // Bass and pad start each bar afresh, faded in and out over 10 ms so that neither the bar
+        // changes nor the loop's end click.
+        double edge = std::fmin(1.0, std::fmin(tb, 4 * beat - tb) / 0.01);
+        out += std::sin(kTau * fb * tb) * (0.25 + 0.1 * Envelope(tb, 0.01, 0.6)) * edge;
         double fp = note(bass[bar % 8] - 12);
-        out += (std::sin(kTau * fp * t) + std::sin(kTau * fp * 1.5 * t)) * 0.05;
+        out += (std::sin(kTau * fp * tb) + std::sin(kTau * fp * 1.5 * tb)) * 0.05 * edge;
         return out;
     });
     return s;
+}
+
+
+// ---- the other music tracks: chords over eight bars, rendered with their tails wrapped round
+// to the start so that the loop has no seam ----
+
+// C4 and the semitones above it.
+double Pitch(double semis) { return 261.6256 * std::pow(2.0, semis / 12.0); }
+
+// Renders `length` seconds plus `tail` seconds and adds the tail into the start: notes that ring
+// past the loop's end are heard over its beginning, as they would be when the loop repeats.
+Samples MakeLoop(double length, double tail, const std::function<double(double)>& fn) {
+    Samples s = Make(length + tail, [&](double t, int) { return fn(t); });
+    size_t len = static_cast<size_t>(length * kRate);
+    for (size_t i = len; i < s.size(); ++i) s[i - len] += s[i];
+    s.resize(len);
+    return s;
+}
+
+// A soft bell: a sine with a quieter, slightly inharmonic overtone, struck and dying away.
+double Bell(double f, double t, double decay) {
+    if (t < 0) return 0;
+    return (std::sin(kTau * f * t) + 0.3 * std::sin(kTau * f * 2.76 * t) * std::exp(-t * 3.0)) *
+           Envelope(t, 0.004, decay);
+}
+
+// A pad voice: two slightly detuned sines that swell in and out over `hold` seconds.
+double Pad(double f, double t, double hold) {
+    if (t < 0 || t > hold + 1.5) return 0;
+    double swell = t < 0.6 ? t / 0.6 : (t < hold ? 1.0 : std::exp(-(t - hold) * 3.0));
+    return (std::sin(kTau * f * t) + std::sin(kTau * f * 1.003 * t)) * 0.5 * swell;
+}
+
+struct Chord {
+    int root;        // semitones from C4
+    int third, fifth;  // above the root
+};
+
+Samples MenuMusic() {
+    // The start menu: calm, 76 bpm in F major, I-vi-IV-V twice; a pad under a music-box
+    // arpeggio that climbs through each chord.
+    const double beat = 60.0 / 76.0, bar = 4 * beat, length = 8 * bar;
+    const Chord chords[] = {{5, 4, 7}, {2, 3, 7}, {-2, 4, 7}, {0, 4, 7}};
+    const int pattern[] = {0, 1, 2, 3, 2, 1, 2, 3};  // chord tone per eighth note (3: root an octave up)
+    return MakeLoop(length, 2.0, [&](double t) {
+        double out = 0;
+        for (int k = 0; k < 2; ++k) {  // this bar's notes, and the previous bar's still ringing
+            int b = static_cast<int>(t / bar) - k;
+            if (b < 0 || b >= 8) continue;  // no new bar after the end: its tail wraps round
+            const Chord& c = chords[b % 4];
+            double tb = t - b * bar;
+            const int tones[] = {c.root, c.root + c.third, c.root + c.fifth, c.root + 12};
+            for (int v = 0; v < 3; ++v) out += Pad(Pitch(tones[v] - 12), tb, bar - 0.2) * 0.09;
+            out += std::sin(kTau * Pitch(c.root - 24) * tb) * Envelope(tb, 0.05, 1.6) * 0.22;
+            for (int e = 0; e < 8; ++e) {
+                double te = tb - e * (beat / 2);
+                out += Bell(Pitch(tones[pattern[e]] + 12), te, 0.5) * 0.16;
+            }
+        }
+        return out;
+    });
+}
+
+Samples StoryMusic() {
+    // Story scenes: slow, 60 bpm in A minor, i-VI-III-VII twice; long pad chords and a few
+    // unhurried melody notes over them.
+    const double beat = 1.0, bar = 4 * beat, length = 8 * bar;
+    const Chord chords[] = {{-3, 3, 7}, {-7, 4, 7}, {0, 4, 7}, {-5, 4, 7}};
+    const struct {
+        double at;   // beat within the eight bars
+        int semis;
+        double hold;
+    } melody[] = {{0, 9, 1.8}, {2, 12, 1.8}, {4, 9, 1.0}, {5, 7, 2.8}, {8, 4, 1.8}, {10, 7, 1.8},
+                  {12, 11, 1.0}, {13, 7, 2.8}, {16, 9, 1.8}, {18, 16, 1.8}, {20, 12, 1.0}, {21, 9, 2.8},
+                  {24, 7, 1.8}, {26, 11, 1.0}, {27, 14, 1.8}, {29, 9, 2.8}};
+    return MakeLoop(length, 3.0, [&](double t) {
+        double out = 0;
+        for (int k = 0; k < 2; ++k) {
+            int b = static_cast<int>(t / bar) - k;
+            if (b < 0 || b >= 8) continue;  // no new bar after the end: its tail wraps round
+            const Chord& c = chords[b % 4];
+            double tb = t - b * bar;
+            out += Pad(Pitch(c.root - 12), tb, bar - 0.3) * 0.1;
+            out += Pad(Pitch(c.root - 12 + c.third), tb, bar - 0.3) * 0.08;
+            out += Pad(Pitch(c.root - 12 + c.fifth), tb, bar - 0.3) * 0.08;
+            out += Pad(Pitch(c.root - 24), tb, bar - 0.3) * 0.12;
+        }
+        for (const auto& m : melody) {
+            double tm = t - m.at * beat;
+            if (tm < 0 || tm > m.hold + 2.0) continue;
+            double f = Pitch(m.semis);
+            double vib = 1.0 + 0.004 * std::sin(kTau * 5.0 * tm);
+            double env = tm < 0.15 ? tm / 0.15 : (tm < m.hold ? 1.0 : std::exp(-(tm - m.hold) * 2.5));
+            out += (std::sin(kTau * f * vib * tm) + 0.2 * std::sin(kTau * 2 * f * tm)) * env * 0.2;
+        }
+        return out;
+    });
 }
 
 }  // namespace
@@ -210,7 +310,8 @@ int main(int argc, char** argv) {
     } clips[] = {
         {"footsteps_loop", Footsteps, 0.9}, {"click", Click, 0.8},         {"throw", Throw, 0.8},
         {"spring_bounce", Bounce, 0.8},     {"state_switch", StateSwitch, 0.7}, {"wind_loop", Wind, 0.7},
-        {"scissor_cut", Cut, 0.8},          {"music_loop", Music, 0.8},
+        {"scissor_cut", Cut, 0.8},          {"music_level", LevelMusic, 0.8},
+        {"music_menu", MenuMusic, 0.9},    {"music_story", StoryMusic, 0.9},
     };
     for (const Clip& c : clips) {
         std::string path = dir + "/" + c.name + ".wav";

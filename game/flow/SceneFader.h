@@ -31,11 +31,8 @@
 #include "host/core/Math.h"
 #include "host/core/Routine.h"
 #include "host/data/SceneLoader.h"
-
-namespace host {
-class CanvasGroup;
-class UiImage;
-}  // namespace host
+#include "host/ui/CanvasGroup.h"
+#include "host/ui/UiImage.h"
 
 namespace game {
 

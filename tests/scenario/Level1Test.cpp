@@ -104,7 +104,8 @@ TEST_F(Level1, EveryJumpLeavesHalfASecondOfLeeway) {
 }
 
 // No fall or walk ends the game: a player who runs into the first gap without jumping is put
-// back on the ground before it, and both ends of the level are closed.
+// back on the ground before it, the left end of the level is closed and the right end leads on
+// to the next level.
 TEST_F(Level1, FallsAreCaughtAndTheEndsAreClosed) {
     PutPlayer({0.0f, 0.82f, 0});
     Input::Get().SetJoystick(1.0f);
@@ -125,7 +126,7 @@ TEST_F(Level1, FallsAreCaughtAndTheEndsAreClosed) {
         const char* name;
         Vector3 from;
         float joystick;
-    } ends[] = {{"left end", {-6.0f, 0.82f, 0}, -1.0f}, {"right end", {50.0f, 0.82f, 0}, 1.0f}};
+    } ends[] = {{"left end", {-6.0f, 0.82f, 0}, -1.0f}};
     for (const End& end : ends) {
         SCOPED_TRACE(end.name);
         PutPlayer(end.from);
@@ -136,6 +137,18 @@ TEST_F(Level1, FallsAreCaughtAndTheEndsAreClosed) {
         EXPECT_LT(PlayerAt().x, 56.0f);
         EXPECT_NEAR(PlayerAt().y, 0.82f, 0.05f);
     }
+
+    // The right end: the exit takes the player on to the next level, standing on its ground.
+    PutPlayer({50.0f, 0.82f, 0});
+    Input::Get().SetJoystick(1.0f);
+    for (int f = 0; f < 400 && !engine->FindScene("Level2"); ++f) Frames(1);
+    Input::Get().SetJoystick(0.0f);
+    ASSERT_NE(engine->FindScene("Level2"), nullptr);
+    EXPECT_EQ(engine->FindScene("Level1"), nullptr);
+    player = engine->FindFirst<game::PlayerController>();
+    ASSERT_NE(player, nullptr);
+    Frames(60);
+    EXPECT_TRUE(player->isGrounded);
 }
 
 // Threading the pair shows each player icon once: it fades in and moves to its place, and never

@@ -1,0 +1,28 @@
+#include "game/flow/LevelExit.h"
+
+#include "game/flow/SceneFader.h"
+#include "host/core/Log.h"
+#include "host/core/SceneObject.h"
+#include "host/physics/Collider.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(LevelExit, 0) {
+    t.Field("nextSceneName", &LevelExit::nextSceneName);
+    t.Field("playerTag", &LevelExit::playerTag);
+    t.Field("_leaving", &LevelExit::_leaving);
+}
+
+void LevelExit::OnCreate() {
+    if (nextSceneName.empty()) Log::Warning("[LevelExit] \"" + object().name() + "\" names no next scene.");
+}
+
+void LevelExit::OnTriggerEnter(Collider& other) {
+    if (_leaving || nextSceneName.empty() || !other.CompareTag(playerTag)) return;
+    _leaving = true;
+    SceneFader::Go(nextSceneName);
+}
+
+}  // namespace game

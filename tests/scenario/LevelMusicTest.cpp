@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/Game.h"
+#include "game/audio/BGMManager.h"
+#include "game/flow/SceneFader.h"
+#include "game/player/PlayerController.h"
+#include "host/audio/AudioSystem.h"
+#include "host/core/Engine.h"
+#include "host/core/Log.h"
+#include "host/data/Project.h"
+#include "host/data/SceneLoader.h"
+#include "host/physics/RigidBody.h"
+#include "host/render/Screen.h"
+
+using namespace host;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+float Rms(const std::vector<float>& s, size_t from = 0) {
+    double sum = 0;
+    for (size_t i = from; i < s.size(); ++i) sum += static_cast<double>(s[i]) * s[i];
+    return s.size() > from ? static_cast<float>(std::sqrt(sum / static_cast<double>(s.size() - from))) : 0.0f;
+}
+
+// The levels' music as a player hears it: the first level's track fades in, goes down with the
+// picture at the level's exit and comes back with the next level, carried on without a restart.
+TEST(LevelMusic, TheLevelTrackIsHandedOnThroughTheExit) {
+    Log::SetConsole(false);
+    Assets::UseDefaultRoots();
+    Project::Reset();
+    ASSERT_TRUE(Project::Load());
+    Screen::SetSize(1280, 720);
+    AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
+    auto engine = std::make_unique<Engine>();
+    std::vector<float> mix;
+    AudioSystem::Get().SetMixTap([&](const float* s, int frames, int channels) {
+        for (int i = 0; i < frames * channels; ++i) mix.push_back(s[i]);
+    });
+    engine->Service<SceneLoader>().Load("Level1");
+    engine->RunFrames(150, kFrame);
+
+    game::BGMManager* music = game::BGMManager::Instance();
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->Active(), nullptr);
+    auto track = music->Active()->clip();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->name(), "music_level");
+    mix.clear();
+    engine->RunFrames(30, kFrame);
+    const float playing = Rms(mix);
+    EXPECT_GT(playing, 0.01f);
+
+    // Into the exit: the screen and the music go down together.
+    auto* player = engine->FindFirst<game::PlayerController>();
+    ASSERT_NE(player, nullptr);
+    player->GetComponent<RigidBody>()->SetPosition({55.2f, 0.82f, 0});
+    const float before = music->Active()->time();
+    bool darkAndSilent = false;
+    for (int f = 0; f < 200 && !engine->FindScene("Level2"); ++f) {
+        mix.clear();
+        engine->RunFrames(1, kFrame);
+        if (game::SceneFader::Instance() && game::SceneFader::Instance()->alpha() == 1.0f)
+            darkAndSilent = Rms(mix) < 0.02f * playing;
+    }
+    ASSERT_NE(engine->FindScene("Level2"), nullptr);
+    EXPECT_TRUE(darkAndSilent);
+
+    // The next level's own manager handed the same track over and went; the music went on.
+    engine->RunFrames(150, kFrame);
+    EXPECT_EQ(game::BGMManager::Instance(), music);
+    EXPECT_EQ(engine->FindAll<game::BGMManager>().size(), 1u);
+    EXPECT_EQ(music->Active()->clip(), track);
+    EXPECT_GT(music->Active()->time(), before);
+    EXPECT_FLOAT_EQ(music->curtainScale, 1.0f);
+    mix.clear();
+    engine->RunFrames(30, kFrame);
+    EXPECT_NEAR(Rms(mix) / playing, 1.0f, 0.35f);
+    engine.reset();
+    Log::SetConsole(true);
+}
+
+// What the executable writes with --audio-out for the first level carries its music.
+TEST(LevelMusic, TheRecordedMixOfTheFirstLevelIsNotSilent) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("paperstitch_music_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    app::GameOptions o;
+    o.headless = true;
+    o.scene = "Level1";
+    o.frames = 300;
+    o.audioOut = (dir / "out.wav").string();
+    o.dataDir = (dir / "data").string();
+    Log::SetConsole(false);
+    ASSERT_EQ(app::RunGame(o), 0);
+    Log::SetConsole(true);
+
+    std::ifstream in(o.audioOut, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    ASSERT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
+    // The samples of the last two seconds (16-bit stereo), after the music's fade-in.
+    std::vector<float> s;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + i, 2);
+        s.push_back(static_cast<float>(v) / 32768.0f);
+    }
+    ASSERT_GT(s.size(), static_cast<size_t>(4 * 48000));
+    EXPECT_GT(Rms(s, s.size() - 4 * 48000), 0.01f);
+    fs::remove_all(dir);
+}
+
+}  // namespace

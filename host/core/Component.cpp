@@ -1,5 +1,6 @@
 #include "host/core/Component.h"
 
+#include "host/core/Contract.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
 #include "host/core/Scheduler.h"
@@ -52,12 +53,14 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
-    // Only this component's own routines.
+    // Only this component's own routines; one that has ended needs nothing.
     for (const RoutineHandle& h : routines_)
         if (h == handle) {
             Scheduler::Current().Stop(handle);
             return;
         }
+    HOST_CHECK(!handle.IsRunning(), "\"" + (object_ ? object_->name() : std::string()) + "\": a " + Type().name +
+                                        " cannot stop a routine of another component");
 }
 
 void Component::StopAllRoutines() { Scheduler::Current().StopAll(*this); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "host/core/Contract.h"
 #include "host/core/Log.h"
 #include "host/core/Scheduler.h"
 
@@ -237,7 +238,7 @@ void Engine::MarkPersistent(SceneObject& obj) {
 void Engine::BeginStaging() { ++stagingDepth_; }
 
 void Engine::EndStaging() {
-    if (stagingDepth_ == 0) return;
+    if (!HOST_CHECK(stagingDepth_ > 0, "EndStaging without a BeginStaging")) return;
     if (--stagingDepth_ > 0) return;
     std::vector<Component*> staged;
     staged.swap(staged_);

@@ -1,6 +1,9 @@
 #include "host/core/Layers.h"
 
 #include <algorithm>
+#include <string>
+
+#include "host/core/Contract.h"
 
 namespace host {
 namespace {
@@ -53,13 +56,17 @@ LayerMask Layers::Mask(std::initializer_list<std::string_view> names) {
     return m;
 }
 
+namespace {
+std::string LayerPair(int a, int b) { return "layers " + std::to_string(a) + " and " + std::to_string(b) + " (0..31)"; }
+}  // namespace
+
 bool Layers::Collides(int a, int b) {
-    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return false;
+    if (!HOST_CHECK(a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount, LayerPair(a, b))) return false;
     return (State().collides[a] & (1u << b)) != 0;
 }
 
 void Layers::SetCollides(int a, int b, bool collides) {
-    if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return;
+    if (!HOST_CHECK(a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount, LayerPair(a, b))) return;
     auto& c = State().collides;
     if (collides) {
         c[a] |= 1u << b;

@@ -1,7 +1,11 @@
 #include "host/core/Reflection.h"
 
+#include <cctype>
+#include <charconv>
 #include <map>
+#include <system_error>
 
+#include "host/core/Log.h"
 #include "host/core/SceneObject.h"
 
 namespace host {
@@ -17,17 +21,35 @@ bool ValueToBool(const Value& v) {
     return false;
 }
 
+namespace {
+// The number at the start of a text (after spaces; a leading '+' allowed), as the operation
+// conversions have always read it. A text with no number there gives one warning and 0; so does
+// a number outside the type's range. Trailing text after a number is ignored with a warning.
+template <typename N>
+N NumberFromText(const std::string& text, const char* what) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(*first))) ++first;
+    if (first < last && *first == '+') ++first;
+    N value{};
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc()) {
+        Log::Warning("[Reflection] The text \"" + text + "\" given for " + what + " is not one" +
+                     (ec == std::errc::result_out_of_range ? " in range" : "") + "; 0 is used.");
+        return N{};
+    }
+    const char* rest = end;
+    while (rest < last && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
+    if (rest != last) Log::Warning("[Reflection] The text \"" + text + "\" given for " + what + " has more after the number; it is ignored.");
+    return value;
+}
+}  // namespace
+
 int ValueToInt(const Value& v) {
     if (auto i = std::get_if<int>(&v)) return *i;
     if (auto b = std::get_if<bool>(&v)) return *b ? 1 : 0;
     if (auto f = std::get_if<float>(&v)) return static_cast<int>(*f);
-    if (auto s = std::get_if<std::string>(&v)) {
-        try {
-            return std::stoi(*s);
-        } catch (...) {
-            return 0;
-        }
-    }
+    if (auto s = std::get_if<std::string>(&v)) return NumberFromText<int>(*s, "a whole number");
     return 0;
 }
 
@@ -35,13 +57,7 @@ float ValueToFloat(const Value& v) {
     if (auto f = std::get_if<float>(&v)) return *f;
     if (auto i = std::get_if<int>(&v)) return static_cast<float>(*i);
     if (auto b = std::get_if<bool>(&v)) return *b ? 1.0f : 0.0f;
-    if (auto s = std::get_if<std::string>(&v)) {
-        try {
-            return std::stof(*s);
-        } catch (...) {
-            return 0.0f;
-        }
-    }
+    if (auto s = std::get_if<std::string>(&v)) return NumberFromText<float>(*s, "a number");
     return 0.0f;
 }
 

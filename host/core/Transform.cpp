@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/core/Contract.h"
 #include "host/core/Engine.h"
 #include "host/core/SceneObject.h"
 
@@ -137,7 +138,9 @@ bool Transform::SetParent(Transform* newParent, bool keepWorld) {
 }
 
 Transform* Transform::GetChild(int index) const {
-    if (index < 0 || index >= static_cast<int>(children_.size())) return nullptr;
+    if (!HOST_CHECK(index >= 0 && index < childCount(), "\"" + object().name() + "\": child " + std::to_string(index) +
+                                                           " of " + std::to_string(childCount())))
+        return nullptr;
     return children_[static_cast<size_t>(index)];
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/Contract.h"
 #include "host/core/Log.h"
 
 namespace host {
@@ -59,6 +60,19 @@ void Input::SetJoystick(float value) {
 void Input::ReleaseAll() { Queue(Ev(InputEvent::Kind::ReleaseAll)); }
 
 // ---- reads -------------------------------------------------------------------------------------
+
+const Touch& Input::GetTouch(int index) const {
+    static const Touch kNoTouch = [] {
+        Touch t;
+        t.fingerId = -1;
+        t.phase = TouchPhase::Ended;
+        return t;
+    }();
+    if (!HOST_CHECK(index >= 0 && index < touchCount(),
+                    "touch " + std::to_string(index) + " of " + std::to_string(touchCount())))
+        return kNoTouch;
+    return touches_[static_cast<size_t>(index)];
+}
 
 const Touch* Input::FindTouch(int id) const {
     for (const Touch& t : touches_)

@@ -106,7 +106,8 @@ public:
 
     // ---- touches, in the platform's order (the order in which they began) ----
     int touchCount() const { return static_cast<int>(touches_.size()); }
-    const Touch& GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
+    // The touch at index 0..touchCount()-1; an index outside gives a touch that has ended.
+    const Touch& GetTouch(int index) const;
     const std::vector<Touch>& touches() const { return touches_; }
     // The touch with this id, or nullptr.
     const Touch* FindTouch(int id) const;

@@ -1,5 +1,6 @@
 #include "host/render/LineRenderer.h"
 
+#include "host/core/Contract.h"
 #include "host/core/SceneObject.h"
 
 namespace host {
@@ -25,12 +26,21 @@ void LineRenderer::SetPositionCount(int count) {
     positions.resize(static_cast<size_t>(count), fill);
 }
 
+namespace {
+std::string PointOf(const LineRenderer& line, int index) {
+    return "\"" + line.object().name() + "\": point " + std::to_string(index) + " of " +
+           std::to_string(line.positionCount());
+}
+}  // namespace
+
 void LineRenderer::SetPosition(int index, Vector3 p) {
-    if (index >= 0 && index < positionCount()) positions[static_cast<size_t>(index)] = p;
+    if (!HOST_CHECK(index >= 0 && index < positionCount(), PointOf(*this, index))) return;
+    positions[static_cast<size_t>(index)] = p;
 }
 
 Vector3 LineRenderer::GetPosition(int index) const {
-    return index >= 0 && index < positionCount() ? positions[static_cast<size_t>(index)] : Vector3{};
+    if (!HOST_CHECK(index >= 0 && index < positionCount(), PointOf(*this, index))) return Vector3{};
+    return positions[static_cast<size_t>(index)];
 }
 
 Vector3 LineRenderer::WorldPoint(int index) const {

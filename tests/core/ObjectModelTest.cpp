@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/core/Contract.h"
 #include "tests/core/TestComponents.h"
 
 using namespace host;
@@ -57,7 +58,10 @@ TEST_F(ObjectModel, HierarchyNavigation) {
     leaf->transform().SetParent(&b->transform());
     EXPECT_EQ(root->transform().childCount(), 2);
     EXPECT_EQ(root->transform().GetChild(1), &b->transform());
-    EXPECT_EQ(root->transform().GetChild(2), nullptr);
+    {
+        ScopedContractMode logging(ContractMode::LogOnce);  // a child past the end is a caller's mistake
+        EXPECT_EQ(root->transform().GetChild(2), nullptr);
+    }
     EXPECT_EQ(root->transform().Find("b/leaf"), &leaf->transform());
     EXPECT_EQ(root->transform().Find("a"), &a->transform());
     EXPECT_EQ(root->transform().Find("a/leaf"), nullptr);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/core/Contract.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
 #include "host/input/Input.h"
@@ -82,6 +83,12 @@ TEST(Input, TouchPhasesFollowTheFrames) {
     EXPECT_EQ(in.GetTouch(1).phase, TouchPhase::Canceled);
     engine.Tick(1 / 60.f);
     EXPECT_EQ(in.touchCount(), 0);
+
+    // An index past the touches is a caller's mistake: an ended touch of no finger comes back.
+    ScopedContractMode logging(ContractMode::LogOnce);
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(in.GetTouch(0).fingerId, -1);
+    EXPECT_TRUE(Log::Contains("touch 0 of 0", LogLevel::Error));
 }
 
 TEST(Input, ATouchThatBeganAndEndedBetweenFramesIsSeenInBoth) {

@@ -11,6 +11,19 @@ namespace game {
 
 using namespace host;
 
+namespace {
+
+// The persistent manager. A manager whose object is being destroyed no longer counts, so that a
+// scene loaded in the same frame finds no instance and its own manager takes over.
+Ref<BGMManager>& InstanceRef() {
+    static Ref<BGMManager> instance;
+    return instance;
+}
+
+constexpr float kShortestFade = 0.0001f;
+
+}  // namespace
+
 HOST_REGISTER_COMPONENT(BGMManager, -999) {
     t.Field("source", &BGMManager::source);
     t.Field("defaultFade", &BGMManager::defaultFade);
@@ -25,20 +38,8 @@ HOST_REGISTER_COMPONENT(BGMManager, -999) {
     t.Operation("SetCurtainScale", &BGMManager::SetCurtainScale);
     t.Operation("ApplyVolumes", &BGMManager::ApplyVolumes);
     t.Operation("FadeInCurrent", &BGMManager::FadeInCurrent);
+    t.Static("Instance", &InstanceRef());
 }
-
-namespace {
-
-// The persistent manager. A manager whose object is being destroyed no longer counts, so that a
-// scene loaded in the same frame finds no instance and its own manager takes over.
-Ref<BGMManager>& InstanceRef() {
-    static Ref<BGMManager> instance;
-    return instance;
-}
-
-constexpr float kShortestFade = 0.0001f;
-
-}  // namespace
 
 BGMManager* BGMManager::Instance() {
     BGMManager* m = InstanceRef().Get();

@@ -10,14 +10,6 @@ namespace game {
 
 using namespace host;
 
-HOST_REGISTER_COMPONENT(SfxHub, 0) {
-    t.Field("_pool", &SfxHub::_pool);
-    t.Field("_defaultGroup", &SfxHub::_defaultGroup);
-}
-
-// The hub exists before the first scene is loaded.
-HOST_STARTUP_HOOK(SfxHubInstall) { SfxHub::Install(); }
-
 namespace {
 
 Ref<SfxHub>& InstanceRef() {
@@ -30,6 +22,15 @@ constexpr float kMinPitch = 0.25f;
 constexpr float kMaxPitch = 3.0f;
 
 }  // namespace
+
+HOST_REGISTER_COMPONENT(SfxHub, 0) {
+    t.Field("_pool", &SfxHub::_pool);
+    t.Field("_defaultGroup", &SfxHub::_defaultGroup);
+    t.Static("_inst", &InstanceRef());
+}
+
+// The hub exists before the first scene is loaded.
+HOST_STARTUP_HOOK(SfxHubInstall) { SfxHub::Install(); }
 
 SfxHub* SfxHub::Instance() { return InstanceRef().Get(); }
 

@@ -16,24 +16,6 @@ namespace game {
 
 using namespace host;
 
-HOST_REGISTER_COMPONENT(SceneFader, -1000) {
-    t.Field("color", &SceneFader::color);
-    t.Field("fadeOutSeconds", &SceneFader::fadeOutSeconds);
-    t.Field("fadeInSeconds", &SceneFader::fadeInSeconds);
-    t.Field("ease", &SceneFader::ease);
-    t.Field("blockInput", &SceneFader::blockInput);
-    t.Field("fadeInOnStart", &SceneFader::fadeInOnStart);
-    t.Field("fadeInUIOnSceneLoaded", &SceneFader::fadeInUIOnSceneLoaded);
-    t.Field("uiFadeInSeconds", &SceneFader::uiFadeInSeconds);
-    t.Field("syncBGM", &SceneFader::syncBGM);
-    t.Field("bgmFadeInSeconds", &SceneFader::bgmFadeInSeconds);
-    t.Field("bgmFollowExponentOnFadeOut", &SceneFader::bgmFollowExponentOnFadeOut);
-    t.Field("bgmFollowExponentOnFadeIn", &SceneFader::bgmFollowExponentOnFadeIn);
-    t.Field("_group", &SceneFader::_group);
-    t.Field("_img", &SceneFader::_img);
-    t.Operation("ForceClear", &SceneFader::ForceClear);
-}
-
 namespace {
 
 constexpr float kShortestFade = 0.0001f;
@@ -54,6 +36,26 @@ std::shared_ptr<AudioClip>& PendingRef() {
 BGMManager* Music(bool syncBGM) { return syncBGM ? BGMManager::Instance() : nullptr; }
 
 }  // namespace
+
+HOST_REGISTER_COMPONENT(SceneFader, -1000) {
+    t.Field("color", &SceneFader::color);
+    t.Field("fadeOutSeconds", &SceneFader::fadeOutSeconds);
+    t.Field("fadeInSeconds", &SceneFader::fadeInSeconds);
+    t.Field("ease", &SceneFader::ease);
+    t.Field("blockInput", &SceneFader::blockInput);
+    t.Field("fadeInOnStart", &SceneFader::fadeInOnStart);
+    t.Field("fadeInUIOnSceneLoaded", &SceneFader::fadeInUIOnSceneLoaded);
+    t.Field("uiFadeInSeconds", &SceneFader::uiFadeInSeconds);
+    t.Field("syncBGM", &SceneFader::syncBGM);
+    t.Field("bgmFadeInSeconds", &SceneFader::bgmFadeInSeconds);
+    t.Field("bgmFollowExponentOnFadeOut", &SceneFader::bgmFollowExponentOnFadeOut);
+    t.Field("bgmFollowExponentOnFadeIn", &SceneFader::bgmFollowExponentOnFadeIn);
+    t.Field("_group", &SceneFader::_group);
+    t.Field("_img", &SceneFader::_img);
+    t.Operation("ForceClear", &SceneFader::ForceClear);
+    t.Static("Instance", &InstanceRef());
+    t.Static("_pendingNextBGM", &PendingRef());
+}
 
 SceneFader* SceneFader::Instance() { return InstanceRef().Get(); }
 

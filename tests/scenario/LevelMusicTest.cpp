@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "game/audio/BGMManager.h"
 #include "game/flow/SceneFader.h"
 #include "game/player/PlayerController.h"
+#include "host/audio/AudioClip.h"
 #include "host/audio/AudioSystem.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -33,6 +35,23 @@ float Rms(const std::vector<float>& s, size_t from = 0) {
     double sum = 0;
     for (size_t i = from; i < s.size(); ++i) sum += static_cast<double>(s[i]) * s[i];
     return s.size() > from ? static_cast<float>(std::sqrt(sum / static_cast<double>(s.size() - from))) : 0.0f;
+}
+
+// The sound pipeline's music: a loop for each kind of scene, long enough not to tire and loud
+// enough to be heard, ending where it begins so that the loop has no click.
+TEST(LevelMusic, EachKindOfSceneHasItsTrack) {
+    Assets::UseDefaultRoots();
+    for (const char* name : {"sounds/music_menu.wav", "sounds/music_level.wav", "sounds/music_story.wav"}) {
+        SCOPED_TRACE(name);
+        auto clip = Assets::Load<AudioClip>(name);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_GT(clip->length(), 15.0f);
+        const std::vector<int16_t>& s = clip->samples();
+        double sum = 0;
+        for (int16_t v : s) sum += static_cast<double>(v) * v;
+        EXPECT_GT(std::sqrt(sum / static_cast<double>(s.size())) / 32768.0, 0.05);
+        EXPECT_LT(std::abs(s.back() - s.front()), 1200) << "the end runs into the start";
+    }
 }
 
 // The levels' music as a player hears it: the first level's track fades in, goes down with the

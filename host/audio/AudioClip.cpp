@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "host/core/FileIO.h"
+
 namespace host {
 namespace {
 
@@ -43,6 +45,7 @@ std::shared_ptr<AudioClip> AudioClip::MakeFromFloats(std::string name, const std
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(const std::string& file, std::string& error) {
+    if (!CheckInputFile(file, kMaxMediaFileBytes, error)) return nullptr;  // never wait on a pipe
     SF_INFO info{};
     SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
     if (!f) {

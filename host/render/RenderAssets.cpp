@@ -12,11 +12,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "host/core/Asset.h"
+#include "host/core/FileIO.h"
 #include "host/core/Log.h"
 #include "host/core/Reflection.h"
 #include "host/render/Material.h"
@@ -30,14 +32,53 @@ using nlohmann::json;
 
 constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
+// Pictures larger than this are refused before they are decoded: at most 8192 pixels on a side
+// and 4096 x 4096 in all (64 MiB of pixels).
+constexpr uint64_t kMaxImageSide = 8192;
+constexpr uint64_t kMaxImagePixels = uint64_t{4096} * 4096;
+
+bool ImageSizeAllowed(uint64_t width, uint64_t height) {
+    if (width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels) return true;
+    Assets::SetLoadError("the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels; at most " + std::to_string(kMaxImageSide) + " on a side and " +
+                         std::to_string(kMaxImagePixels) + " in all are allowed");
+    return false;
+}
+
+// The size a PNG file declares in its header, read before anything is decoded.
+bool DeclaredPngSize(const std::string& bytes, uint64_t& width, uint64_t& height) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto big32 = [&](size_t at) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    width = big32(16);
+    height = big32(20);
+    return true;
+}
+
 std::shared_ptr<Texture> LoadPng(const std::string& path) {
     const std::string file = Assets::Resolve(path);
     if (file.empty()) return nullptr;
-    SDL_Surface* s = IMG_Load(file.c_str());
+    std::string bytes, reason;
+    if (!ReadWholeFile(file, bytes, reason, kMaxMediaFileBytes)) {
+        Assets::SetLoadError(reason);
+        return nullptr;
+    }
+    uint64_t width = 0, height = 0;
+    if (DeclaredPngSize(bytes, width, height) && !ImageSizeAllowed(width, height)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!s) {
-        std::error_code ec;
-        Assets::SetLoadError(std::filesystem::exists(file, ec) ? std::string("not a readable image (") + IMG_GetError() + ")"
-                                                               : std::string("no such file"));
+        Assets::SetLoadError(std::string("not a readable image (") + IMG_GetError() + ")");
+        return nullptr;
+    }
+    // Another format than PNG is checked once decoded.
+    if (!ImageSizeAllowed(static_cast<uint64_t>(s->w), static_cast<uint64_t>(s->h))) {
+        SDL_FreeSurface(s);
         return nullptr;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -57,13 +98,13 @@ std::shared_ptr<Texture> LoadPng(const std::string& path) {
 
 bool ReadJson(const std::string& path, json& out, std::string& error) {
     const std::string file = Assets::Resolve(path);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
+    std::string text, reason;
+    if (!ReadWholeFile(file, text, reason, kMaxDataFileBytes)) {
+        error = "cannot be read (" + reason + ")";
         return false;
     }
     try {
-        out = json::parse(in);
+        out = json::parse(text);
     } catch (const json::parse_error& e) {
         error = std::string("is not valid JSON (") + e.what() + ")";
         return false;
@@ -220,6 +261,8 @@ const bool g_registered = [] {
         if ((file.empty() || !std::filesystem::is_regular_file(file, ec)) && path.find('/') == std::string::npos)
             file = std::string(kSystemFontFolder) + path;
         if (!std::filesystem::is_regular_file(file, ec)) return Fail("no such font file");
+        std::string reason;
+        if (!CheckInputFile(file, kMaxMediaFileBytes, reason)) return Fail(reason);
         auto font = std::make_shared<Font>();
         font->file = file;
         return font;

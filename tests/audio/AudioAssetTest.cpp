@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -81,11 +82,15 @@ TEST_F(AudioAssets, LoadsClipsWithNameLengthChannelsAndRate) {
 TEST_F(AudioAssets, BrokenOrMissingClipGivesOneLineAndNothing) {
     WriteText("audio/broken.wav", "RIFF this is not a sound");
     WriteSound("audio/surround.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 48000, 100);
-    for (const char* path : {"audio/broken.wav", "audio/missing.ogg", "audio/surround.wav"}) {
+    ASSERT_EQ(::mkfifo((root / "audio/pipe.wav").c_str(), 0600), 0);  // refused, never waited on
+    for (const char* path : {"audio/broken.wav", "audio/missing.ogg", "audio/pipe.wav", "audio/surround.wav"}) {
         Log::ClearCapture();
         EXPECT_EQ(Assets::Load<AudioClip>(path), nullptr);
         EXPECT_EQ(Log::Captured().size(), 1u) << path;
         EXPECT_TRUE(Log::Contains(std::string("[Assets] Could not load AudioClip \"") + path + "\": ", LogLevel::Error));
+        if (std::string(path) == "audio/pipe.wav") {
+            EXPECT_TRUE(Log::Contains("\"audio/pipe.wav\": it is not a regular file", LogLevel::Error));
+        }
     }
     EXPECT_TRUE(Log::Contains("6 channels", LogLevel::Error));
 }

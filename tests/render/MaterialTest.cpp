@@ -138,4 +138,39 @@ TEST(Materials, FilesLoadOrAreRefusedWithTheirReason) {
     std::filesystem::remove_all(root);
 }
 
+// Pictures are refused by the size they declare before anything is decoded, and files that are
+// not pictures at all by what they are.
+TEST(Textures, OversizedOrUnreadableFilesAreRefusedWithTheirReason) {
+    namespace fs = std::filesystem;
+    const auto root = fs::path(::testing::TempDir()) / "texture_content";
+    fs::create_directories(root / "sprites" / "folder.png");
+    auto header = [](uint32_t w, uint32_t h) {
+        std::string b = "\x89PNG\r\n\x1a\n";
+        b += std::string("\0\0\0\x0dIHDR", 8);
+        for (uint32_t v : {w, h})
+            for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xff);
+        b += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA
+        return b + std::string(1 << 20, '\0');      // about a megabyte of claimed pixel data
+    };
+    std::ofstream(root / "sprites" / "huge.png", std::ios::binary) << header(16384, 16384);
+    std::ofstream(root / "sprites" / "wide.png", std::ios::binary) << header(16384, 4);
+    const std::string oldRoot = Assets::Root();
+    Assets::SetRoot(root.string());
+    const std::pair<const char*, const char*> refused[] = {
+        {"sprites/huge.png", "the picture is 16384 x 16384 pixels; at most 8192 on a side and 16777216 in all"},
+        {"sprites/wide.png", "the picture is 16384 x 4 pixels"},
+        {"sprites/folder.png", "it is a folder"},
+        {"sprites/missing.png", "no such file"},
+    };
+    for (const auto& [path, reason] : refused) {
+        SCOPED_TRACE(path);
+        Log::ClearCapture();
+        EXPECT_FALSE(Assets::Load<Texture>(path));
+        ASSERT_EQ(Log::Captured().size(), 1u);
+        EXPECT_NE(Log::Captured()[0].text.find(reason), std::string::npos) << Log::Captured()[0].text;
+    }
+    Assets::SetRoot(oldRoot);
+    fs::remove_all(root);
+}
+
 }  // namespace

@@ -83,4 +83,20 @@ void DesktopInput::Apply(const std::vector<WindowEvent>& events, Input& input) {
     }
 }
 
+bool WaitWhileHidden(host::Window& window, DesktopInput& desktop, host::Input& input,
+                     const std::function<void()>& wait) {
+    constexpr int kLongestWaitMs = 250;
+    bool waited = false;
+    while (window.hidden() && !host::Window::QuitRequested()) {
+        if (wait) {
+            wait();
+        } else {
+            window.WaitForEvents(kLongestWaitMs);
+        }
+        desktop.Apply(window.PumpEvents(), input);
+        waited = true;
+    }
+    return waited;
+}
+
 }  // namespace app

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,13 @@ private:
     int TouchId(int64_t fingerId, bool allocate);
     std::unordered_map<int64_t, int> touchIds_;
 };
+
+// Windowed play while the window is minimised or hidden: frames would draw what nobody sees,
+// as fast as they can, so this waits for the window to show again (or for a quit), applying
+// the window's events meanwhile. `wait` sleeps until the window has events (by default
+// Window::WaitForEvents, a quarter of a second at most). True when it waited.
+bool WaitWhileHidden(host::Window& window, DesktopInput& desktop, host::Input& input,
+                     const std::function<void()>& wait = {});
 
 // Draws a software cursor's picture at the pointer, over everything else.
 class SoftwareCursor final : public host::ScreenLayer {

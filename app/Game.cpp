@@ -247,6 +247,12 @@ private:
         for (int64_t f = 1; frames < 0 || f <= frames; ++f) {
             if (!headless_) {
                 desktop.Apply(window_->PumpEvents(), *input_);
+                // Minimised or hidden: wait for the window to show again; the time it was away
+                // is not game time.
+                if (WaitWhileHidden(*window_, desktop, *input_)) {
+                    last = std::chrono::steady_clock::now();
+                    if (Window::QuitRequested()) break;
+                }
                 desktop.ApplyCursor(*input_);
             }
             player.BeforeFrame(engine_.time().frameCount + 1, *input_);

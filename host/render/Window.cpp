@@ -312,6 +312,17 @@ const std::vector<WindowEvent>& Window::PumpEvents() {
     return events_;
 }
 
+bool Window::hidden() const {
+    if (!window_) return false;
+    return (SDL_GetWindowFlags(AsWindow(window_)) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+bool Window::WaitForEvents(int timeoutMs) {
+    if (!window_) return false;
+    // A null event leaves the event in the queue for PumpEvents.
+    return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
+}
+
 void Window::Present() {
     if (renderer_) SDL_RenderPresent(AsRenderer(renderer_));
 }

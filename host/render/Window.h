@@ -81,6 +81,11 @@ public:
 
     // Collects the window's events since the last call (none headless).
     const std::vector<WindowEvent>& PumpEvents();
+    // Minimised or hidden: nothing drawn into the window would be seen.
+    bool hidden() const;
+    // Sleeps until the window has an event for PumpEvents or `timeoutMs` has passed; true when
+    // an event waits.
+    bool WaitForEvents(int timeoutMs);
     // Shows the drawn frame.
     void Present();
 

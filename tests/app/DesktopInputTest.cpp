@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include "app/DesktopInput.h"
 #include "host/core/Engine.h"
 #include "host/render/Screen.h"
+#include "host/render/Window.h"
 
 using namespace host;
 using namespace app;
@@ -75,6 +78,45 @@ TEST(DesktopInput, SoftwareCursorDrawsItsPictureAtThePointer) {
     EXPECT_GT(image->GetPixel(11, 32 - 20 + 1).g, 0.9f);
     EXPECT_LT(image->GetPixel(8, 32 - 20 + 1).g, 0.1f);
     EXPECT_LT(image->GetPixel(11, 32 - 20 - 2).g, 0.1f);
+}
+
+// A minimised or hidden window runs no frames: play waits for it to show again, taking in the
+// window's events meanwhile, and only then goes on.
+TEST(DesktopInput, AHiddenWindowWaitsUntilItShowsAgain) {
+    Engine engine;
+    Input& input = engine.Service<Input>();
+    Window& window = engine.Service<Window>();
+    WindowOptions o;
+    o.headless = true;  // the offscreen window starts hidden
+    ASSERT_TRUE(window.Open(o));
+    SDL_Window* handle = static_cast<SDL_Window*>(window.sdlWindow());
+    DesktopInput desktop;
+    ASSERT_TRUE(window.hidden());
+    int waits = 0;
+    const bool waited = WaitWhileHidden(window, desktop, input, [&] {
+        if (++waits < 3) return;
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.scancode = SDL_SCANCODE_E;
+        SDL_PushEvent(&key);
+        SDL_ShowWindow(handle);  // the player brings the window back
+    });
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(waits, 3);
+    EXPECT_FALSE(window.hidden());
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.GetKeyDown(Key::E));  // what came while waiting reaches the game
+    EXPECT_FALSE(WaitWhileHidden(window, desktop, input, [&] { ADD_FAILURE() << "waited while shown"; }));
+
+    SDL_HideWindow(handle);  // hidden again (the offscreen driver cannot minimise)
+    ASSERT_TRUE(window.hidden());
+    waits = 0;
+    WaitWhileHidden(window, desktop, input, [&] {
+        ++waits;
+        SDL_ShowWindow(handle);
+    });
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(window.hidden());
 }
 
 }  // namespace

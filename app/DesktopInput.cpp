@@ -99,4 +99,20 @@ bool WaitWhileHidden(host::Window& window, DesktopInput& desktop, host::Input& i
     return waited;
 }
 
+FrameClock::FrameClock(std::function<TimePoint()> now) : now_(std::move(now)), last_(now_()) {}
+
+float FrameClock::BeginFrame() {
+    const TimePoint t = now_();
+    const float dt = std::chrono::duration<float>(t - last_).count();
+    last_ = t;
+    ++frames_;
+    return dt;
+}
+
+void FrameClock::EndFrame() {
+    if (frames_ == 1) Restart();
+}
+
+void FrameClock::Restart() { last_ = now_(); }
+
 }  // namespace app

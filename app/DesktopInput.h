@@ -5,6 +5,7 @@
 // touches. Losing the focus lifts every key and button.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -35,6 +36,30 @@ private:
 // Window::WaitForEvents, a quarter of a second at most). True when it waited.
 bool WaitWhileHidden(host::Window& window, DesktopInput& desktop, host::Input& input,
                      const std::function<void()>& wait = {});
+
+// The real length of each frame of windowed play. The first frame builds the first scene and
+// makes the first device copies of its pictures and sounds, which takes far longer than a
+// frame: that is start-up rather than play, so the clock of play starts when the first frame
+// ends and the second frame steps only its own time.
+class FrameClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    explicit FrameClock(std::function<TimePoint()> now = &std::chrono::steady_clock::now);
+    // The length in seconds of the frame about to run: the time since the previous one began
+    // (or since the clock started).
+    float BeginFrame();
+    // After the frame's tick.
+    void EndFrame();
+    // Starts the clock again: time spent away (a hidden window) is not play.
+    void Restart();
+    // The time since the current frame began.
+    std::chrono::steady_clock::duration SinceFrameBegan() const { return now_() - last_; }
+
+private:
+    std::function<TimePoint()> now_;
+    TimePoint last_;
+    uint64_t frames_ = 0;
+};
 
 // Draws a software cursor's picture at the pointer, over everything else.
 class SoftwareCursor final : public host::ScreenLayer {

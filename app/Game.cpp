@@ -243,14 +243,14 @@ private:
             ~LayerGuard() { drawer.RemoveScreenLayer(layer); }
         } cursorGuard{engine_.Service<Drawer>(), &softwareCursor};
         if (!headless_) cursorGuard.drawer.AddScreenLayer(&softwareCursor, 1000);
-        auto last = std::chrono::steady_clock::now();
+        FrameClock clock;
         for (int64_t f = 1; frames < 0 || f <= frames; ++f) {
             if (!headless_) {
                 desktop.Apply(window_->PumpEvents(), *input_);
                 // Minimised or hidden: wait for the window to show again; the time it was away
                 // is not game time.
                 if (WaitWhileHidden(*window_, desktop, *input_)) {
-                    last = std::chrono::steady_clock::now();
+                    clock.Restart();
                     if (Window::QuitRequested()) break;
                 }
                 desktop.ApplyCursor(*input_);
@@ -259,16 +259,15 @@ private:
             const uint64_t frame = engine_.time().frameCount + 1;
             float dt = player.FrameTime(frame, kHeadlessFrameTime);
             if (!headless_) {
-                auto now = std::chrono::steady_clock::now();
-                dt = std::chrono::duration<float>(now - last).count();
-                last = now;
+                dt = clock.BeginFrame();
                 recorder_.FrameTime(frame, dt);
             }
             engine_.Tick(dt);
             if (!headless_) {
+                clock.EndFrame();
                 // Without vertical sync (some drivers, virtual displays) a frame could take no
                 // time at all: stay at no more than 250 frames a second.
-                const auto spent = std::chrono::steady_clock::now() - last;
+                const auto spent = clock.SinceFrameBegan();
                 const auto shortest = std::chrono::microseconds(4000);
                 if (spent < shortest) std::this_thread::sleep_for(shortest - spent);
             }

@@ -119,4 +119,26 @@ TEST(DesktopInput, AHiddenWindowWaitsUntilItShowsAgain) {
     EXPECT_FALSE(window.hidden());
 }
 
+// The first frame's start-up work (building the scene, the first device copies) is not play:
+// the second frame steps its own length, not the first frame's long one too.
+TEST(FrameClock, TheFirstFramesStartUpIsNotPlay) {
+    using namespace std::chrono;
+    FrameClock::TimePoint now{};
+    FrameClock clock([&] { return now; });
+    struct Step {
+        milliseconds before, tick;
+        float expected;
+    } steps[] = {{0ms, 100ms, 0.0f}, {16ms, 1ms, 0.016f}, {15ms, 2ms, 0.016f}};  // a frame runs from one begin to the next
+    for (const Step& s : steps) {
+        now += s.before;
+        EXPECT_NEAR(clock.BeginFrame(), s.expected, 1e-4f);
+        now += s.tick;
+        clock.EndFrame();
+    }
+    now += 5s;  // away with the window hidden
+    clock.Restart();
+    now += 16ms;
+    EXPECT_NEAR(clock.BeginFrame(), 0.016f, 1e-4f);
+}
+
 }  // namespace

@@ -307,7 +307,7 @@ private:
         }
         if (!recorder_.Stop(engine_.time().frameCount)) code_ = 4;
 #if PAPERSTITCH_HAS_AUDIO
-        if (AudioSystem* a = engine_.FindService<AudioSystem>()) a->StopRecording();
+        if (AudioSystem* a = engine_.FindService<AudioSystem>(); a && !a->StopRecording()) code_ = 4;
 #endif
     }
 

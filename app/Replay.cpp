@@ -302,10 +302,12 @@ private:
 
 bool Replay::Parse(const std::string& text, const std::string& label, Replay& out, std::string& error) {
     ReplayReader reader(label, error);
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-        if (!reader.ReadLine(std::move(line))) return false;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (!reader.ReadLine(text.substr(start, end - start))) return false;
+        start = end + 1;
+    }
     out = reader.Finish();
     return true;
 }

@@ -457,7 +457,7 @@ void AudioSystem::Render(double seconds) {
         int n = static_cast<int>(std::min<int64_t>(kBlockFrames, target - rendered_));
         render(Dev(device_), block_.data(), n);
         if (tap_) tap_(block_.data(), n, kChannels);
-        if (recorder_) sf_writef_float(static_cast<SNDFILE*>(recorder_), block_.data(), n);
+        if (recorder_ && sf_writef_float(static_cast<SNDFILE*>(recorder_), block_.data(), n) != n) recordFailed_ = true;
         rendered_ += n;
     }
 }
@@ -502,13 +502,17 @@ bool AudioSystem::StartRecording(const std::string& path) {
     // Loud mixes are clipped rather than wrapped around.
     sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     recorder_ = f;
+    recordPath_ = path;
+    recordFailed_ = false;
     return true;
 }
 
-void AudioSystem::StopRecording() {
-    if (!recorder_) return;
-    sf_close(static_cast<SNDFILE*>(recorder_));
+bool AudioSystem::StopRecording() {
+    if (!recorder_) return true;
+    const bool written = sf_close(static_cast<SNDFILE*>(recorder_)) == 0 && !recordFailed_;
     recorder_ = nullptr;
+    if (!written) Log::Error("[Audio] Could not finish writing the mix to \"" + recordPath_ + "\".");
+    return written;
 }
 
 }  // namespace host

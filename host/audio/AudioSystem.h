@@ -65,7 +65,9 @@ public:
     // cannot be read back); false, with one error line, when the output is another or the file
     // cannot be written.
     bool StartRecording(const std::string& path);
-    void StopRecording();
+    // Ends the recording; false, with one error line, when any of the mix could not be written
+    // (a full disk).
+    bool StopRecording();
     bool recording() const { return recorder_ != nullptr; }
 
     // Called with every block of the loopback mix (interleaved stereo floats), for tests and
@@ -155,6 +157,8 @@ private:
     std::vector<float> block_;
     MixTap tap_;
     void* recorder_ = nullptr;   // SNDFILE*
+    std::string recordPath_;
+    bool recordFailed_ = false;  // a block of the mix did not reach the file
 };
 
 }  // namespace host

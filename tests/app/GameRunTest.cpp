@@ -216,6 +216,9 @@ TEST_F(GameRun, OutsideFilesThatAreNotRegularFiles) {
         {"record /dev/full", [](GameOptions& o) { o.record = "/dev/full"; }, 4},
         {"log /dev/full", [](GameOptions& o) { o.logFile = "/dev/full"; }, 4},
         {"dump /dev/full", [](GameOptions& o) { o.dumpState = "/dev/full"; }, 4},
+#if PAPERSTITCH_HAS_AUDIO
+        {"sound mix /dev/full", [](GameOptions& o) { o.audioOut = "/dev/full"; }, 4},
+#endif
         {"dump /dev/null", [](GameOptions& o) { o.dumpState = "/dev/null"; }, 0},
         {"record /dev/null", [](GameOptions& o) { o.record = "/dev/null"; }, 0},
         {"screenshot /dev/null", [](GameOptions& o) { o.screenshot = "/dev/null"; }, 0},

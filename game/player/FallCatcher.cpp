@@ -42,8 +42,11 @@ bool FallCatcher::OnSafeGround(Vector3 feet) const {
 void FallCatcher::OnPhysicsStep() {
     PlayerController* p = player.Get();
     if (!p || !p->isActiveAndEnabled()) return;
-    RigidBody* body = p->GetComponent<RigidBody>();
-    if (!body) body = p->object().GetComponentInChildren<RigidBody>(true);
+    if (!body_) {
+        RigidBody* found = p->GetComponent<RigidBody>();
+        body_ = found ? found : p->object().GetComponentInChildren<RigidBody>(true);
+    }
+    RigidBody* body = body_.Get();
     if (!body) return;
     const Vector3 at = body->position();
     if (at.y < fallBelowY) {

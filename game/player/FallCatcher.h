@@ -35,6 +35,7 @@ private:
 
     host::Vector3 _lastSafe;
     bool _hasSafe = false;
+    host::Ref<host::RigidBody> body_;  // the player's body, found once
 };
 
 }  // namespace game

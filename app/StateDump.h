@@ -10,7 +10,8 @@
 namespace app {
 
 host::OrderedJson StateDump();
-// Writes the dump as indented JSON (written beside and renamed); false with one error line.
+// Writes the dump as indented JSON through the core's atomic writer (a regular file is replaced
+// whole; a device or a pipe is written through); false with one error line.
 bool WriteStateDump(const std::string& path);
 
 }  // namespace app

@@ -214,7 +214,13 @@ TEST_F(GameRun, OutsideFilesThatAreNotRegularFiles) {
         {"replay folder", [&](GameOptions& o) { o.replay = (dir_ / "folder.jsonl").string(); }, 2},
         {"scene /dev/zero", [](GameOptions& o) { o.scene = "/dev/zero"; }, 3},
         {"record /dev/full", [](GameOptions& o) { o.record = "/dev/full"; }, 4},
-        {"log /dev/full", [](GameOptions& o) { o.logFile = "/dev/full"; }, 4},
+        {"log /dev/full",
+         [&](GameOptions& o) {
+             o.logFile = "/dev/full";
+             o.dumpState = (dir_ / "late.json").string();
+             o.dumpAt = 99;  // a warning that the run ended first: the log has a line to lose
+         },
+         4},
         {"dump /dev/full", [](GameOptions& o) { o.dumpState = "/dev/full"; }, 4},
 #if PAPERSTITCH_HAS_AUDIO
         {"sound mix /dev/full", [](GameOptions& o) { o.audioOut = "/dev/full"; }, 4},

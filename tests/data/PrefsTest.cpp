@@ -115,7 +115,7 @@ TEST_F(PrefsTest, CorruptFilesAreKeptAsideAndTheStoreStartsEmpty) {
 TEST_F(PrefsTest, AFailedSaveLeavesThePreviousFileWhole) {
     // The temporary file cannot be created: with its suffix, its name is longer than the file
     // system allows, though the store's own name is not.
-    const fs::path store = dir / (std::string(240, 'p') + ".json");
+    const fs::path store = dir / (std::string(249, 'p') + ".json");  // 254 of the 255 allowed
     const std::string before = "{\"k\": \"old\"}\n";
     WriteFile(store, before);
     Prefs p(store.string());

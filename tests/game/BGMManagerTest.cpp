@@ -207,6 +207,7 @@ TEST_F(BgmTest, LaterScenesHandTheirClipToThePersistentManager) {
     EXPECT_GT(Level(6, kHighHz), 0.2f);
 
     // Once the persistent manager is gone, the next scene's manager takes its place.
+    const uint64_t gone = m->sequence();
     Destroy(&m->object());
     Frames(1);
     EXPECT_EQ(BGMManager::Instance(), nullptr);
@@ -214,7 +215,7 @@ TEST_F(BgmTest, LaterScenesHandTheirClipToThePersistentManager) {
     Frames(1);
     BGMManager* next = BGMManager::Instance();
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, m);
+    EXPECT_NE(next->sequence(), gone);
     EXPECT_TRUE(next->object().scene()->isPersistent());
 }
 

@@ -333,8 +333,9 @@ namespace {
 
 std::shared_ptr<Asset> LoadController(const std::string& path) {
     std::string text;
-    if (!ReadWholeFile(Assets::Resolve(path), text)) {
-        Assets::SetLoadError("the file cannot be read");
+    std::string reason;
+    if (!ReadWholeFile(Assets::Resolve(path), text, reason, kMaxDataFileBytes)) {
+        Assets::SetLoadError("the file cannot be read (" + reason + ")");
         return nullptr;
     }
     std::string error;

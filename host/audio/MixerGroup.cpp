@@ -90,8 +90,9 @@ namespace {
 
 std::shared_ptr<Asset> LoadMixer(const std::string& path) {
     std::string text;
-    if (!ReadWholeFile(Assets::Resolve(path), text)) {
-        Assets::SetLoadError("the file cannot be read");
+    std::string reason;
+    if (!ReadWholeFile(Assets::Resolve(path), text, reason, kMaxDataFileBytes)) {
+        Assets::SetLoadError("the file cannot be read (" + reason + ")");
         return nullptr;
     }
     std::string error;

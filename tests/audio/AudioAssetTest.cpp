@@ -143,6 +143,10 @@ TEST_F(AudioAssets, BadMixerFilesAreRefusedWithTheReason) {
         EXPECT_TRUE(Log::Contains(c.reason, LogLevel::Error)) << c.text;
         EXPECT_EQ(Log::Captured().size(), 1u);
     }
+    std::filesystem::create_directories(root / "audio/folder.mixer.json");
+    Log::ClearCapture();
+    EXPECT_EQ(Assets::Load<AudioMixer>("audio/folder.mixer.json"), nullptr);
+    EXPECT_TRUE(Log::Contains("the file cannot be read (it is a folder)", LogLevel::Error));
     WriteText("audio/ok.mixer.json", R"({"groups": [{"name": "A"}]})");
     EXPECT_EQ(Assets::Load<MixerGroup>("audio/ok.mixer.json#Nope"), nullptr);
     EXPECT_TRUE(Log::Contains("no group of that name", LogLevel::Error));

@@ -57,8 +57,6 @@ bool WriteScreenshot(const std::string& path) {
     return Capture::WritePng(*image, path);
 }
 
-}  // namespace
-
 // Digits only: a minus sign would otherwise wrap round into a large unsigned number.
 const CLI::Validator kWholeNumber(
     [](std::string& text) {
@@ -66,6 +64,8 @@ const CLI::Validator kWholeNumber(
         return digits ? std::string() : "must be a whole number of 0 or more: " + text;
     },
     "UINT");
+
+}  // namespace
 
 bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
     CLI::App app{"Paperstitch: a side-on puzzle platformer of paper, buttons and thread."};

@@ -27,6 +27,7 @@ HOST_REGISTER_COMPONENT(PlatformShuttle, -10) {
     t.Field("runOnStart", &PlatformShuttle::runOnStart);
     t.Field("_clock", &PlatformShuttle::_clock);
     t.Field("_running", &PlatformShuttle::_running);
+    t.Field("_start", &PlatformShuttle::_start);
     t.Operation("Run", &PlatformShuttle::Run);
     t.Operation("Stop", &PlatformShuttle::Stop);
 }
@@ -51,7 +52,8 @@ void MovingSurface::OnLateFrame() {
 // ---- the shuttle -------------------------------------------------------------------------------
 
 void PlatformShuttle::OnCreate() {
-    transform().SetLocalPosition(pointA);
+    _start = transform().localPosition();
+    transform().SetLocalPosition(_start + pointA);
     _running = runOnStart;
 }
 
@@ -73,8 +75,7 @@ void PlatformShuttle::OnPhysicsStep() {
     else if (at < 2.0f * pause + travel) u = 1.0f;
     else u = 1.0f - (at - 2.0f * pause - travel) / travel;
     const float k = SmoothStep(0.0f, 1.0f, u);
-    const Vector3 local = Vector3::LerpUnclamped(pointA, pointB, k);
-    transform().SetLocalPosition(local);
+    transform().SetLocalPosition(_start + Vector3::LerpUnclamped(pointA, pointB, k));
 }
 
 }  // namespace game

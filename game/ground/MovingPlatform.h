@@ -34,7 +34,7 @@ private:
     host::Vector3 _lastPos{};
 };
 
-// Moves its object back and forth between two local points, in physics steps and before the
+// Moves its object back and forth between two points given as offsets from where it starts, in physics steps and before the
 // riders' own physics steps (a lower execution priority), so that a rider follows the platform's
 // displacement of the same step and nothing lags a frame behind. The transform is placed (a
 // kinematic body on the object is taken along without a velocity of its own, so friction adds
@@ -42,6 +42,7 @@ private:
 class PlatformShuttle : public host::Component {
     HOST_COMPONENT(PlatformShuttle, host::Component)
 
+    // Offsets from the start position (local).
     host::Vector3 pointA{};
     host::Vector3 pointB{4.0f, 0.0f, 0.0f};
     float travelTime = 3.0f;
@@ -58,6 +59,7 @@ class PlatformShuttle : public host::Component {
 private:
     // Where the shuttle is in its cycle (seconds since it started).
     float _clock = 0.0f;
+    host::Vector3 _start{};
     bool _running = false;
 };
 

@@ -136,8 +136,7 @@ TEST(StickToMovingGround3D, ABodyLeavingMidMoveIsNoLongerCarried) {
 TEST(StickToMovingGround3D, RidesAShuttleWithoutJitter) {
     Ride r;
     auto* shuttle = r.platform->AddComponent<PlatformShuttle>();
-    shuttle->pointA = {0, -0.25f, 0};
-    shuttle->pointB = {6, 1.75f, 0};
+    shuttle->pointB = {6, 2, 0};
     shuttle->travelTime = 2.0f;
     shuttle->pauseTime = 0.5f;
     r.riderBody->SetUseGravity(true);

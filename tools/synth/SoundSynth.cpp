@@ -295,6 +295,63 @@ Samples StoryMusic() {
     });
 }
 
+Samples ButtonPress() {
+    // A paper button pushed home: a soft low thunk with a short papery tick on top.
+    Noise n(41);
+    LowPass lp(1200);
+    return Make(0.16, [&](double t, int) {
+        double thunk = std::sin(kTau * (140 - 60 * t / 0.16) * t) * Envelope(t, 0.002, 0.04);
+        double tick = lp(n.Next()) * Envelope(t, 0.0005, 0.01);
+        return thunk * 0.9 + tick * 1.2;
+    });
+}
+
+Samples MechLoop() {
+    // A cardboard ratchet: clacks twelve times a second over a low creaking rumble; 1.5 s loop.
+    Noise n(53);
+    LowPass clackTone(2200), rumbleTone(160);
+    Samples s = Make(1.75, [&](double t, int) {
+        double x = n.Next();
+        double tc = std::fmod(t, 1.0 / 12.0);
+        double clack = clackTone(x) * Envelope(tc, 0.001, 0.008) * 1.6;
+        double creak = std::sin(kTau * 95 * t + 2.0 * std::sin(kTau * 3 * t)) * 0.18;
+        double rumble = rumbleTone(x) * 1.4;
+        return clack + creak + rumble;
+    });
+    LoopSeam(s, 0.25);
+    return s;
+}
+
+Samples CarLoop() {
+    // A wind-up toy motor: a buzzing hum with a slow wobble and a little grit; 1 s loop.
+    Noise n(67);
+    LowPass grit(900);
+    double phase = 0;
+    Samples s = Make(1.2, [&](double t, int) {
+        double f = 72 + 4 * std::sin(kTau * 5 * t);
+        phase += kTau * f / kRate;
+        double buzz = 0;
+        for (int h = 1; h <= 6; ++h) buzz += std::sin(h * phase) / h;
+        return buzz * 0.35 + grit(n.Next()) * 0.5;
+    });
+    LoopSeam(s, 0.2);
+    return s;
+}
+
+Samples BirdFlap() {
+    // A bird taking off: a run of wing beats, quick at first, then slowing, with a chirp.
+    Noise n(79);
+    LowPass lp(1500);
+    const double beats[] = {0.0, 0.07, 0.14, 0.22, 0.31, 0.41, 0.52};
+    return Make(0.7, [&](double t, int) {
+        double x = lp(n.Next());
+        double out = 0;
+        for (double b : beats) out += x * Envelope(t - b, 0.004, 0.03) * 1.5;
+        double chirp = std::sin(kTau * (2400 + 1600 * t) * t) * Envelope(t - 0.02, 0.005, 0.05) * 0.25;
+        return out + chirp;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,6 +369,8 @@ int main(int argc, char** argv) {
         {"spring_bounce", Bounce, 0.8},     {"state_switch", StateSwitch, 0.7}, {"wind_loop", Wind, 0.7},
         {"scissor_cut", Cut, 0.8},          {"music_level", LevelMusic, 0.8},
         {"music_menu", MenuMusic, 0.9},    {"music_story", StoryMusic, 0.9},
+        {"button_press", ButtonPress, 0.8}, {"mech_loop", MechLoop, 0.6},     {"car_loop", CarLoop, 0.6},
+        {"bird_flap", BirdFlap, 0.7},
     };
     for (const Clip& c : clips) {
         std::string path = dir + "/" + c.name + ".wav";

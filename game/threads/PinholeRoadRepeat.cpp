@@ -299,6 +299,9 @@ void PinholeRoadRepeat::OnFrame() {
     //    that the debounce holds while the game is paused too).
     if (s_RouterHost.Get() != this || !Input::Get().GetButtonUp(0)) return;
     const float now = static_cast<float>(Time::UnscaledTime());
+    // A block further ahead than one debounce was set on a clock that has since started again
+    // (another engine in the same process): it no longer means anything.
+    if (s_BlockClickUntil > now + CLICK_DEBOUNCE) s_BlockClickUntil = 0.0f;
     if (now < s_BlockClickUntil) return;
     TryRouteClick(Input::Get().pointerPosition());
     s_BlockClickUntil = now + CLICK_DEBOUNCE;

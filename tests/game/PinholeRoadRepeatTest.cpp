@@ -317,6 +317,16 @@ TEST(PinholeRoadRepeat, RoutedClicksWithinTheDebounceCountOnce) {
     }
 }
 
+TEST(PinholeRoadRepeat, ABlockLeftByAnEarlierEngineDoesNotHoldClicks) {
+    RoadScene s;
+    auto one = s.MakePair("One", 0);
+    s.Frame();
+    // Set by another engine of this process whose real time had run on much further.
+    PinholeRoadRepeat::s_BlockClickUntil = 100.0f;
+    s.Click(one.a);
+    EXPECT_TRUE(one.a->isConnected);
+}
+
 TEST(PinholeRoadRepeat, ClicksNeedThePlayerInTheThreadStateAndTheRouterHost) {
     RoadScene s;
     auto one = s.MakePair("One", 0);

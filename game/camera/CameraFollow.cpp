@@ -9,7 +9,7 @@ using namespace host;
 
 HOST_REGISTER_COMPONENT(CameraFollow, 0) {
     t.Field("cameraOffset", &CameraFollow::cameraOffset);
-    t.Field("shakeOffset", &CameraFollow::shakeOffset);
+    t.Field("shakeOffset", &CameraFollow::shakeOffset_);
     t.Field("playerTransform", &CameraFollow::playerTransform);
     t.Operation("SetShakeOffset", &CameraFollow::SetShakeOffset);
 }
@@ -22,8 +22,8 @@ void CameraFollow::OnLateFrame() {
     Transform* player = playerTransform.Get();
     if (!player) return;
     Vector3 p = player->position();
-    transform().SetPosition({p.x + cameraOffset.x + shakeOffset.x, p.y + cameraOffset.y + shakeOffset.y,
-                             cameraOffset.z + shakeOffset.z});
+    transform().SetPosition({p.x + cameraOffset.x + shakeOffset_.x, p.y + cameraOffset.y + shakeOffset_.y,
+                             cameraOffset.z + shakeOffset_.z});
 }
 
 }  // namespace game

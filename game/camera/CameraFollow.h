@@ -11,13 +11,15 @@ class CameraFollow : public host::Component {
     HOST_COMPONENT(CameraFollow, host::Component)
 
     host::Vector3 cameraOffset;  // x and y from the player; z is the camera's depth
-    host::Vector3 shakeOffset;
     host::Ref<host::Transform> playerTransform;
 
-    void SetShakeOffset(host::Vector3 offset) { shakeOffset = offset; }
+    void SetShakeOffset(host::Vector3 offset) { shakeOffset_ = offset; }
 
     void OnBeforeFirstFrame() override;
     void OnLateFrame() override;
+
+private:
+    host::Vector3 shakeOffset_;
 };
 
 }  // namespace game

@@ -40,20 +40,20 @@ void CameraShake::OnDestroy() {
 void CameraShake::OnBeforeFirstFrame() { shouldShaking = false; }
 
 void CameraShake::StartCameraShake() {
-    StopRoutine(co);
+    StopRoutine(shaking_);
     shouldShaking = true;
-    co = StartRoutine(Shake());
+    shaking_ = StartRoutine(Shake());
 }
 
 void CameraShake::StopCameraShake() {
     shouldShaking = false;
-    StopRoutine(co);
-    co = {};
+    StopRoutine(shaking_);
+    shaking_ = {};
     ZeroOffsets();
 }
 
 void CameraShake::ZeroOffsets() {
-    if (CameraFollow* follow = GetComponent<CameraFollow>()) follow->shakeOffset = Vector3::Zero();
+    if (CameraFollow* follow = GetComponent<CameraFollow>()) follow->SetShakeOffset(Vector3::Zero());
     uiOffset_ = Vector2::Zero();
 }
 
@@ -66,7 +66,7 @@ Routine CameraShake::Shake() {
         float rx = Random::Signed();
         float ry = Random::Signed();
         if (CameraFollow* follow = GetComponent<CameraFollow>())
-            follow->shakeOffset = {rx * shakeMagnitude, ry * shakeMagnitude, 0.0f};
+            follow->SetShakeOffset({rx * shakeMagnitude, ry * shakeMagnitude, 0.0f});
         uiOffset_ = {rx * shakeMagnitude * uiPixelMultiplier, ry * shakeMagnitude * uiPixelMultiplier};
         co_await NextFrame();
     }

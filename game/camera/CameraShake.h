@@ -15,8 +15,7 @@ class CameraShake : public host::Component {
 
     float shakeMagnitude = 0.1f;
     float uiPixelMultiplier = 30.0f;
-    bool shouldShaking = false;
-    host::RoutineHandle co;
+    bool shouldShaking = false;  // the stop volume clears it; the shake then ends at its next step
 
     host::Vector2 UiOffset() const { return uiOffset_; }
 
@@ -31,6 +30,7 @@ private:
     host::Routine Shake();
     void ZeroOffsets();
     host::Vector2 uiOffset_;
+    host::RoutineHandle shaking_;
 };
 
 }  // namespace game

@@ -14,12 +14,14 @@ class UIShakeFollower : public host::Component {
     HOST_COMPONENT(UIShakeFollower, host::Component)
 
     float extraMultiplier = 1.0f;
-    host::Ref<host::UiRect> rt;
-    host::Vector2 basePos;
 
     void OnCreate() override;
     void OnEnable() override;
     void OnLateFrame() override;
+
+private:
+    host::Ref<host::UiRect> rt;  // the own UI rectangle
+    host::Vector2 basePos;       // its resting anchored position
 };
 
 }  // namespace game

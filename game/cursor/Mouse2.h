@@ -52,13 +52,6 @@ class Mouse2 : public host::Component {
     bool showSystemCursorWhenDisabled = false;
 
     // ---- run-time state ----
-    Mode mode = Mode::Regular;
-    host::Ref<host::Canvas> _canvas;
-    host::RoutineHandle _enforceLoop;
-    host::Ref<PlayerController> _player;
-    int _lastPlayerState = 0;
-    float _rescanTimer = 0.0f;
-
     // ---- operations ----
     void SetRegularCursor() { SetMode(Mode::Regular); }
     void SetScissorCursor() { SetMode(Mode::Scissor); }
@@ -94,6 +87,12 @@ private:
     host::Routine CoRefreshAfterScene();
 
     bool subscribed_ = false;
+    Mode mode = Mode::Regular;
+    host::Ref<host::Canvas> _canvas;
+    host::RoutineHandle _enforceLoop;
+    host::Ref<PlayerController> _player;
+    int _lastPlayerState = 0;
+    float _rescanTimer = 0.0f;
 };
 
 }  // namespace game

@@ -20,24 +20,24 @@ HOST_REGISTER_COMPONENT(MoveAndScale, 0) {
     t.Field("relativeToInitial", &MoveAndScale::relativeToInitial);
     t.Field("resetBeforeEachRun", &MoveAndScale::resetBeforeEachRun);
     t.Field("stayAtEnd", &MoveAndScale::stayAtEnd);
-    t.Field("_cached", &MoveAndScale::_cached);
-    t.Field("_initPos", &MoveAndScale::_initPos);
-    t.Field("_initScale", &MoveAndScale::_initScale);
+    t.Field("_cached", &MoveAndScale::cached_);
+    t.Field("_initPos", &MoveAndScale::initPos_);
+    t.Field("_initScale", &MoveAndScale::initScale_);
     t.Operation("TestRun", &MoveAndScale::TestRun);
     t.Operation("ResetState", &MoveAndScale::ResetState);
 }
 
 void MoveAndScale::EnsureCached() {
-    if (_cached) return;
-    _initPos = transform().localPosition();
-    _initScale = transform().localScale();
-    _cached = true;
+    if (cached_) return;
+    initPos_ = transform().localPosition();
+    initScale_ = transform().localScale();
+    cached_ = true;
 }
 
 void MoveAndScale::ResetState() {
     EnsureCached();
-    transform().SetLocalPosition(_initPos);
-    transform().SetLocalScale(_initScale);
+    transform().SetLocalPosition(initPos_);
+    transform().SetLocalScale(initScale_);
 }
 
 Routine MoveAndScale::Run() { return CoRun(this); }
@@ -60,8 +60,8 @@ Routine MoveAndScale::CoRun(Ref<MoveAndScale> self) {
     Transform& tr = m->transform();
     const Vector3 startPos = tr.localPosition();
     const Vector3 startScale = tr.localScale();
-    const Vector3 basePos = m->relativeToInitial ? m->_initPos : startPos;
-    const Vector3 baseScale = m->relativeToInitial ? m->_initScale : startScale;
+    const Vector3 basePos = m->relativeToInitial ? m->initPos_ : startPos;
+    const Vector3 baseScale = m->relativeToInitial ? m->initScale_ : startScale;
     const Vector3 endPos = EndOf(basePos, m->deltaLocalPos, startPos, *m);
     const Vector3 endScale = EndOf(baseScale, m->deltaLocalScale, startScale, *m);
     Tween move;
@@ -79,8 +79,8 @@ Routine MoveAndScale::CoRun(Ref<MoveAndScale> self) {
             tr.SetLocalPosition(endPos);
             tr.SetLocalScale(endScale);
         } else {
-            tr.SetLocalPosition(m->_initPos);
-            tr.SetLocalScale(m->_initScale);
+            tr.SetLocalPosition(m->initPos_);
+            tr.SetLocalScale(m->initScale_);
         }
         return true;
     };

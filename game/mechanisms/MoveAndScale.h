@@ -20,10 +20,6 @@ class MoveAndScale : public host::Component {
     bool resetBeforeEachRun = true;
     bool stayAtEnd = true;
 
-    bool _cached = false;
-    host::Vector3 _initPos{};
-    host::Vector3 _initScale{};
-
     // The move: from the current local position and scale to base + delta over `duration`
     // (smoothstep), base being the initial values or, without relativeToInitial, the start.
     // It may be started on any component; it ends early once this component is gone.
@@ -37,6 +33,11 @@ class MoveAndScale : public host::Component {
 
 private:
     static host::Routine CoRun(host::Ref<MoveAndScale> self);
+
+    // The initial local position and scale, taken once.
+    bool cached_ = false;
+    host::Vector3 initPos_{};
+    host::Vector3 initScale_{};
 };
 
 }  // namespace game

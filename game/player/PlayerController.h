@@ -88,28 +88,6 @@ class PlayerController : public host::Component {
     float springFadeSeconds = 0.6f;
     bool springDisablePhysicsOnHit = true;
 
-    // ---- run-time state ----
-    PlayerState playerState = PlayerState::Normal;
-    float moveInput = 0.0f;
-    bool isGrounded = false;
-    bool isJumpPressed = false;
-    bool hasStarted = false;
-    bool isThrowing = false;
-    float lastThrowTime = -999.0f;
-    host::Ref<host::SceneObject> springInWorld;
-    host::Ref<host::SceneObject> currentAirplane;
-    bool springFading = false;
-    host::Vector2 dirToMouse;
-    host::Ref<host::RigidBody> rb;
-    host::Ref<host::Animator> animator;
-    host::Ref<host::AudioSource> aud;
-    host::Ref<MobileInputUI> mobileInputUI;
-    std::vector<host::Ref<host::AudioSource>> moveLoopSources;
-    host::Ref<host::Transform> currentWood;
-    int woodContacts = 0;
-    host::Vector3 _woodPrevPos;
-    host::Vector3 _woodVel;
-
     // ---- operations ----
     void SetPlayerState(PlayerState s);
     PlayerState GetPlayerState() const { return playerState; }
@@ -159,6 +137,28 @@ private:
     host::ListenerId jumpListener_ = 0;
     host::Ref<host::UiButton> jumpButton_;
     std::vector<host::Collider*> overlapScratch_;
+
+    // ---- run-time state (registered, so scene files, the reset volume and the state dump reach it) ----
+    PlayerState playerState = PlayerState::Normal;
+    float moveInput = 0.0f;
+    bool isGrounded = false;
+    bool isJumpPressed = false;
+    bool hasStarted = false;
+    bool isThrowing = false;
+    float lastThrowTime = -999.0f;
+    host::Ref<host::SceneObject> springInWorld;
+    host::Ref<host::SceneObject> currentAirplane;
+    bool springFading = false;
+    host::Vector2 dirToMouse;
+    host::Ref<host::RigidBody> rb;
+    host::Ref<host::Animator> animator;
+    host::Ref<host::AudioSource> aud;
+    host::Ref<MobileInputUI> mobileInputUI;
+    std::vector<host::Ref<host::AudioSource>> moveLoopSources;
+    host::Ref<host::Transform> currentWood;
+    int woodContacts = 0;
+    host::Vector3 _woodPrevPos;
+    host::Vector3 _woodVel;
 };
 
 }  // namespace game

@@ -19,7 +19,6 @@ class ResetPlayerModeOnE : public host::Component {
     host::Ref<PlayerController> playerRef;
     std::string playerTag = "Player";
     host::Ref<PlayerAbilityToggle> abilityToggle;
-    bool _inside = false;
 
     void ForceBackToNormalAndClearAllMechanics();
     void ResetAbilityLights();
@@ -27,6 +26,9 @@ class ResetPlayerModeOnE : public host::Component {
     void OnTriggerEnter(host::Collider& other) override;
     void OnTriggerExit(host::Collider& other) override;
     void OnFrame() override;
+
+private:
+    bool _inside = false;  // the player is in the volume
 };
 
 }  // namespace game

@@ -19,9 +19,11 @@ class ScissorBladeTrigger : public host::Component {
     host::Ref<PlayerController> owner;
     std::shared_ptr<host::AudioClip> overrideCutClip;
     float cutCooldown = 0.05f;
-    float lastCutTime = -999.0f;
 
     void OnTriggerStay(host::Collider& other) override;
+
+private:
+    float lastCutTime = -999.0f;
 };
 
 }  // namespace game

@@ -21,13 +21,15 @@ class WindArea3D : public host::Component {
     host::ForceMode mode = host::ForceMode::Acceleration;
     std::string requiredTag;
     host::LayerMask affectedLayers = host::LayerMask::All();
-    std::vector<host::Ref<host::RigidBody>> _inside;
 
     host::Vector3 PushVector() const { return pushDirection.Normalized() * force; }
 
     void OnTriggerEnter(host::Collider& other) override;
     void OnTriggerExit(host::Collider& other) override;
     void OnPhysicsStep() override;
+
+private:
+    std::vector<host::Ref<host::RigidBody>> _inside;  // the bodies in the volume
 };
 
 }  // namespace game

@@ -53,7 +53,7 @@ HOST_REGISTER_COMPONENT(Pinhole, 0) {
     t.Field("shouldDrawLine", &Pinhole::shouldDrawLine);
     t.Field("lineMaterial", &Pinhole::lineMaterial);
     t.Field("threadWidth", &Pinhole::threadWidth);
-    t.Field("pinholdeCenter", &Pinhole::pinholdeCenter);
+    t.Field("pinholdeCenter", &Pinhole::pinholeCenter);  // spelt as the scenes have it
     t.Field("playerIcon", &Pinhole::playerIcon);
     t.Field("invisibleWall", &Pinhole::invisibleWall);
     t.Field("destroyAfterConnect", &Pinhole::destroyAfterConnect);
@@ -70,7 +70,7 @@ HOST_REGISTER_COMPONENT(Pinhole, 0) {
     t.Field("_repeat", &Pinhole::_repeat);
     t.Operation("HandleClick", &Pinhole::HandleClick);
     t.Operation("ClickUIObject", &Pinhole::ClickUIObject);
-    t.Operation("DestoryLine", &Pinhole::DestoryLine);
+    t.Operation("DestoryLine", &Pinhole::DestroyLine);  // spelt as the scenes have it
     t.Operation("SetGroupLight", &Pinhole::SetGroupLight);
     t.Operation("SafeRemoveWalls", &Pinhole::SafeRemoveWalls);
 }
@@ -184,7 +184,7 @@ void Pinhole::Click() {
             EnsureLine();
             if (LineRenderer* line = lr.Get()) {
                 line->SetEnabled(true);
-                Transform* center = pinholdeCenter.Get();
+                Transform* center = pinholeCenter.Get();
                 line->SetPosition(0, center ? center->position() : transform().position());
             }
         }
@@ -194,11 +194,11 @@ void Pinhole::Click() {
         if (SceneObject* t = thread.Get()) t->SetActive(true);
         canClick = false;
         SetGroupLight(false);
-        partner->DestoryLine();
+        partner->DestroyLine();
         if (PinholeWithUI* ui = GetComponent<PinholeWithUI>()) ui->DestroyGlowingThread();
         SafeRemoveWalls();
         if (destroyAfterConnect) {
-            DestoryLine();
+            DestroyLine();
         } else if (LineRenderer* line = lr.Get()) {
             line->SetEnabled(true);
         }
@@ -240,7 +240,7 @@ void Pinhole::SetGroupLight(bool on) {
         if (SceneObject* l = light.Get()) l->SetActive(on);
 }
 
-void Pinhole::DestoryLine() {
+void Pinhole::DestroyLine() {
     if (LineRenderer* line = lr.Get()) Destroy(&line->object());
     if (PinholeWithUI* ui = GetComponent<PinholeWithUI>()) ui->DestroyGlowingThread();
     if (destroyAfterConnect) StartRoutine(ShowPlayerIcon());

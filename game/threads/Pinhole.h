@@ -38,23 +38,18 @@ class Pinhole : public host::Component {
     bool shouldDrawLine = false;
     std::shared_ptr<host::Material> lineMaterial;
     float threadWidth = 0.3f;
-    host::Ref<host::Transform> pinholdeCenter;
+    host::Ref<host::Transform> pinholeCenter;
     host::Ref<host::SceneObject> playerIcon;
     host::Ref<host::SceneObject> invisibleWall;
     bool destroyAfterConnect = true;
     std::string lightGroup = "DefaultGroup";
     std::string pinholeLayerName = "Pinhole";
-    int _pinholeMask = -1;
     std::shared_ptr<host::AudioClip> clickClip;
     float clickVolume = 1.0f;
     float clickDelay = 0.0f;
     host::Ref<host::AudioSource> audioSource;
     bool isConnected = false;
     bool canClick = true;
-    host::Ref<host::LineRenderer> lr;
-    // The road-rebuild component on the same object, if any; such a pinhole hands all its
-    // behaviour to it.
-    host::Ref<host::Component> _repeat;
 
     // The one pinhole whose per-frame step routes pointer releases by ray casts.
     static Pinhole* s_RouterHost();
@@ -63,7 +58,7 @@ class Pinhole : public host::Component {
     // The click on this pinhole; the first one of a frame is handled, the rest ignored.
     void HandleClick();
     void ClickUIObject();
-    void DestoryLine();
+    void DestroyLine();
     void SetGroupLight(bool on);
     void SafeRemoveWalls();
     static void DisableBlocking(host::SceneObject* target);
@@ -85,6 +80,11 @@ private:
     void Click();
     void EnsureLine();
     uint64_t lastClickFrame_ = UINT64_MAX;
+    int _pinholeMask = -1;  // the layer mask of pinholeLayerName, or every layer
+    host::Ref<host::LineRenderer> lr;  // the guide line
+    // The road-rebuild component on the same object, if any; such a pinhole hands all its
+    // behaviour to it.
+    host::Ref<host::Component> _repeat;
 };
 
 }  // namespace game

@@ -27,13 +27,13 @@ void PulseLight::OnCreate() {
 }
 
 void PulseLight::StartPulsing() {
-    if (pulsing) StopRoutine(pulsing);
-    pulsing = StartRoutine(Pulse());
+    if (pulsing_) StopRoutine(pulsing_);
+    pulsing_ = StartRoutine(Pulse());
 }
 
 void PulseLight::StopPulsing() {
-    if (pulsing) StopRoutine(pulsing);
-    pulsing = {};
+    if (pulsing_) StopRoutine(pulsing_);
+    pulsing_ = {};
     Apply(minAlpha, minScale);
 }
 

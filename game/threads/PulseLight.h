@@ -23,17 +23,20 @@ class PulseLight : public host::Component {
     float maxScale = 1.1f;
     bool affectAlpha = true;
     bool affectScale = true;
-    host::RoutineHandle pulsing;  // the running Pulse routine
 
     // (Re)starts the pulse.
     void StartPulsing();
     // Stops it and leaves the targets at the bottom of the pulse (minAlpha, minScale).
     void StopPulsing();
+    bool isPulsing() const { return pulsing_.IsRunning(); }
     host::Routine Pulse();
     host::Routine Animate(float a0, float a1, float s0, float s1, float dur);
     void Apply(float alpha, float scale);
 
     void OnCreate() override;
+
+private:
+    host::RoutineHandle pulsing_;  // the running Pulse routine
 };
 
 }  // namespace game

@@ -63,6 +63,14 @@ void Component::StopRoutine(RoutineHandle handle) {
                                         " cannot stop a routine of another component");
 }
 
+void* Component::FieldAddress(std::string_view fieldName, const TypeDesc& type) const {
+    const FieldInfo* field = Type().FindField(fieldName);
+    if (!HOST_CHECK(field && field->type == &type, Type().name + " has no field \"" + std::string(fieldName) +
+                                                       "\" of that kind"))
+        return nullptr;
+    return field->Address(const_cast<Component*>(this));
+}
+
 void Component::StopAllRoutines() { Scheduler::Current().StopAll(*this); }
 
 }  // namespace host

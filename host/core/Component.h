@@ -106,6 +106,20 @@ public:
     Component* GetComponentInChildren(const TypeInfo& type, bool includeInactive) const;
     bool CompareTag(std::string_view tag) const;
 
+    // ---- fields by name ----
+    // A registered field (private ones too) by its registered name and C++ type, the way scene
+    // files and the state dump reach it: for tests and tools. nullptr, after a failed contract
+    // check, when the type has no field of that name and type.
+    template <typename T>
+    T* Field(std::string_view fieldName) {
+        return static_cast<T*>(FieldAddress(fieldName, TypeDescOf<T>()));
+    }
+    template <typename T>
+    const T* Field(std::string_view fieldName) const {
+        return static_cast<const T*>(FieldAddress(fieldName, TypeDescOf<T>()));
+    }
+    void* FieldAddress(std::string_view fieldName, const TypeDesc& type) const;
+
     // Creation order across the whole process: "first" in every look-up means lowest.
     uint64_t sequence() const { return sequence_; }
 

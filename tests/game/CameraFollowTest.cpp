@@ -85,7 +85,7 @@ TEST_F(CameraFollowTest, AnElementEnabledDuringAShakeRestsWhereItWas) {
     ASSERT_NE(shaken, (Vector2{100, 50}));
     hudFollower->SetEnabled(false);
     hudFollower->SetEnabled(true);
-    EXPECT_EQ(hudFollower->basePos, shaken);
+    EXPECT_EQ(*hudFollower->Field<Vector2>("basePos"), shaken);
     shake->StopCameraShake();
     engine.RunFrames(1);
     EXPECT_EQ(hud->GetComponent<UiRect>()->anchoredPosition, shaken);

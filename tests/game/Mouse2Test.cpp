@@ -146,7 +146,7 @@ TEST(Mouse2, PauseDetection) {
         s.Frame();
         EXPECT_EQ(m->IsPaused(), c.paused);
         EXPECT_EQ(m->IsScissorActive(), !c.paused);
-        EXPECT_EQ(m->mode, Mode::Scissor);
+        EXPECT_EQ(*m->Field<Mode>("mode"), Mode::Scissor);
         EXPECT_EQ(s.cursorImage->sprite, c.paused ? m->uiRegularSprite : m->uiScissorSprite);
     }
 }
@@ -200,7 +200,7 @@ TEST(Mouse2, ASceneLoadResetsThePointerToRegular) {
     s.engine.QueueSceneLoad(std::move(request));
     s.Frame();
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->mode, Mode::Regular);
+    EXPECT_EQ(*next->Field<Mode>("mode"), Mode::Regular);
     EXPECT_EQ(Mouse2::s_LastMode, Mode::Regular);
     EXPECT_EQ(Mouse2::I(), next);
     EXPECT_EQ(next->uiCursorImage->sprite, next->uiRegularSprite);
@@ -215,10 +215,10 @@ TEST(Mouse2, LookFollowsThePlayerStateWithoutPolling) {
     s.Frame();
     ASSERT_FALSE(m->syncWithPlayerState);
     player->SetPlayerState(game::PlayerState::Thread);
-    EXPECT_EQ(m->mode, Mode::Thread);
+    EXPECT_EQ(*m->Field<Mode>("mode"), Mode::Thread);
     EXPECT_EQ(s.cursorImage->sprite, m->uiThreadSprite);
     player->SetPlayerState(game::PlayerState::PaperAirplane);
-    EXPECT_EQ(m->mode, Mode::Regular);
+    EXPECT_EQ(*m->Field<Mode>("mode"), Mode::Regular);
 }
 
 TEST(Mouse2, MissingPointerRectangleIsReportedAndDisablesTheManager) {

@@ -424,7 +424,7 @@ TEST(PinholeRoadRepeat, InheritsNamedSettingsFromAPlainPinhole) {
     EXPECT_TRUE(road->destroyAfterConnect);  // OR
     EXPECT_EQ(road->pinholeLayerName, "Pinhole");
     EXPECT_EQ(o->layer(), 3);
-    EXPECT_EQ(pin->_repeat.Get(), road);
+    EXPECT_EQ(pin->Field<Ref<Component>>("_repeat")->Get(), road);
 }
 
 TEST(PinholeRoadRepeat, OneShotModeTogglesAndCompletesOnce) {

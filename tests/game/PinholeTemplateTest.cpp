@@ -26,6 +26,9 @@ using namespace host;
 
 namespace {
 
+// The guide line of a pinhole, read by name as the state dump reads it.
+Ref<LineRenderer>& LineOf(game::Pinhole* p) { return *p->Field<Ref<LineRenderer>>("lr"); }
+
 std::shared_ptr<Template> Load(const std::string& path) { return Assets::Load<Template>(path); }
 
 // The game's own content: the project's layers and tags, the authored and generated folders.
@@ -97,7 +100,7 @@ TEST_F(PinholeTemplates, APairFromTheTemplateIsThreadedWithTheMouse) {
     EXPECT_TRUE(a->isConnected);
     EXPECT_TRUE(a->lightObject->activeSelf());
     EXPECT_TRUE(b->lightObject->activeSelf());  // same light group
-    ASSERT_TRUE(a->lr);
+    ASSERT_TRUE(LineOf(a));
     click(b);
     EXPECT_TRUE(a->isConnected && b->isConnected);
     for (int i = 0; i < 60 * 6; ++i) engine.Tick(1.0f / 60);

@@ -33,6 +33,9 @@ using game::PulseLight;
 
 namespace {
 
+// The guide line of a pinhole, read by name as the state dump reads it.
+Ref<LineRenderer>& LineOf(Pinhole* p) { return *p->Field<Ref<LineRenderer>>("lr"); }
+
 constexpr float kFrame = 1.0f / 60.0f;
 
 // How a click reaches the pinhole: its own 3D or 2D collider, the UI ray cast, or a UI button
@@ -176,7 +179,7 @@ TEST(Pinhole, PickAndUnpickLightTheGroupAndShowTheGuideLine) {
     EXPECT_TRUE(LightOn(sameGroup));
     EXPECT_FALSE(LightOn(otherGroup));
     EXPECT_FALSE(LightOn(alone));
-    LineRenderer* line = a->lr.Get();
+    LineRenderer* line = LineOf(a).Get();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->object().name(), "DirectionLine");
     EXPECT_EQ(line->object().transform().parent(), nullptr);
@@ -200,7 +203,7 @@ TEST(Pinhole, PickAndUnpickLightTheGroupAndShowTheGuideLine) {
     EXPECT_FALSE(a->isConnected);
     EXPECT_FALSE(LightOn(a));
     EXPECT_FALSE(LightOn(sameGroup));
-    ASSERT_EQ(a->lr.Get(), line);  // the line stays, hidden, and keeps following
+    ASSERT_EQ(LineOf(a).Get(), line);  // the line stays, hidden, and keeps following
     EXPECT_FALSE(line->enabled());
     s.input().PointerMove({screen.x + 100, screen.y});
     s.Frame();
@@ -250,12 +253,12 @@ TEST(Pinhole, CompletingThePairShowsTheThreadAndRemovesTheWalls) {
     s.Frame();
 
     s.Click(a);
-    ASSERT_TRUE(a->lr);
+    ASSERT_TRUE(LineOf(a));
     s.Click(b);
     EXPECT_TRUE(a->isConnected);
     EXPECT_TRUE(b->isConnected);
-    EXPECT_FALSE(b->lr);        // the second pinhole draws no line
-    EXPECT_FALSE(a->lr);        // the first one's line is removed
+    EXPECT_FALSE(LineOf(b));        // the second pinhole draws no line
+    EXPECT_FALSE(LineOf(a));        // the first one's line is removed
     EXPECT_TRUE(threadB->activeSelf());   // the completing pinhole's thread
     EXPECT_FALSE(threadA->activeSelf());  // the pair's is not touched
     EXPECT_FALSE(b->canClick);
@@ -288,14 +291,14 @@ TEST(Pinhole, CompletingPinholeKeepsItsLineWithoutDestroyAfterConnect) {
     b->shouldDrawLine = true;
     s.Frame();
     s.Click(b);  // b picked first, with a line
-    ASSERT_TRUE(b->lr);
+    ASSERT_TRUE(LineOf(b));
     s.Click(b);  // unpicked: line hidden
-    EXPECT_FALSE(b->lr->enabled());
+    EXPECT_FALSE(LineOf(b)->enabled());
     s.Click(a);
     s.Click(b);  // completes: its existing line is enabled again
     EXPECT_TRUE(a->isConnected && b->isConnected);
-    ASSERT_TRUE(b->lr);
-    EXPECT_TRUE(b->lr->enabled());
+    ASSERT_TRUE(LineOf(b));
+    EXPECT_TRUE(LineOf(b)->enabled());
 }
 
 // The icons fade in after every fade has finished, the pair's icon first.
@@ -370,8 +373,8 @@ TEST(Pinhole, DefaultPairEndsDestroyedWithBothIconsShown) {
     Ref<SceneObject> objA(&a->object()), objB(&b->object());
     s.Frame();
     s.Click(a);
-    ASSERT_TRUE(a->lr);
-    Ref<SceneObject> line(&a->lr->object());
+    ASSERT_TRUE(LineOf(a));
+    Ref<SceneObject> line(&LineOf(a)->object());
     s.Click(b);
     EXPECT_FALSE(line);
     s.Frames(400);
@@ -413,9 +416,9 @@ TEST(Pinhole, CreationPutsThePinholeOnItsLayerAndMakesTheMask) {
     s.engine.EndStaging();
     s.Frame();
     EXPECT_EQ(p->object().layer(), 3);
-    EXPECT_EQ(p->_pinholeMask, 1 << 3);
+    EXPECT_EQ(*p->Field<int>("_pinholeMask"), 1 << 3);
     EXPECT_EQ(q->object().layer(), 0);
-    EXPECT_EQ(q->_pinholeMask, -1);
+    EXPECT_EQ(*q->Field<int>("_pinholeMask"), -1);
     ASSERT_TRUE(p->audioSource);
     EXPECT_FALSE(p->audioSource->playOnCreation());
 }
@@ -452,11 +455,11 @@ TEST(PinholeWithUI, ClicksOnlyWhileThePlayerIsNear) {
     near->OnTriggerEnter(*playerCollider);
     EXPECT_TRUE(p->canClick && uiPin->canClick);
     EXPECT_TRUE(light->activeSelf() && uiPin->object().activeSelf() && glow->activeSelf());
-    EXPECT_TRUE(pulse->pulsing.IsRunning());
+    EXPECT_TRUE(pulse->isPulsing());
     near->OnTriggerExit(*playerCollider);
     EXPECT_FALSE(p->canClick || uiPin->canClick);
     EXPECT_FALSE(light->activeSelf() || glow->activeSelf());
-    EXPECT_FALSE(pulse->pulsing.IsRunning());
+    EXPECT_FALSE(pulse->isPulsing());
 
     near->OnTriggerEnter(*playerCollider);
     s.Click(p);
@@ -485,12 +488,12 @@ TEST(PulseLight, PulsesLinearlyAndStopsAtTheBottom) {
     pulse->StopPulsing();
     EXPECT_FLOAT_EQ(sprite->color.a, 0.3f);
     EXPECT_FLOAT_EQ(o->transform().localScale().x, 1.0f);
-    EXPECT_FALSE(pulse->pulsing.IsRunning());
+    EXPECT_FALSE(pulse->isPulsing());
     // A pulse of no length still gives the frame back.
     pulse->pulseDuration = 0.0f;
     pulse->StartPulsing();
     s.Frames(3);
-    EXPECT_TRUE(pulse->pulsing.IsRunning());
+    EXPECT_TRUE(pulse->isPulsing());
 }
 
 }  // namespace

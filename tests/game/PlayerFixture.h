@@ -21,6 +21,13 @@ namespace gametest {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// A component's registered field by name, as the state dump and the reset volume reach the
+// player's run-time state.
+template <typename T>
+T& FieldOf(host::Component* c, const char* name) {
+    return *c->Field<T>(name);
+}
+
 class PlayerFixture : public ::testing::Test {
 protected:
     void SetUp() override {

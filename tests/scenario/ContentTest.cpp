@@ -32,9 +32,9 @@ TEST(Content, EveryBuildListSceneLoadsCleanly) {
         if (name != "Level1") continue;
         ASSERT_EQ(engine.FindAll<game::PlayerController>().size(), 1u);
         auto* player = engine.FindFirst<game::PlayerController>();
-        EXPECT_TRUE(player->mobileInputUI);
+        EXPECT_TRUE(*player->Field<Ref<game::MobileInputUI>>("mobileInputUI"));
         EXPECT_TRUE(player->scissorBlade);
-        EXPECT_TRUE(player->isGrounded);
+        EXPECT_TRUE(*player->Field<bool>("isGrounded"));
         EXPECT_NE(Camera::Main(), nullptr);
     }
 }

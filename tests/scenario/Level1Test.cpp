@@ -53,7 +53,7 @@ public:
     Vector3 PlayerAt() const { return player->transform().position(); }
     // Puts the player down at a point, standing still, with no spring or airplane left about.
     void PutPlayer(Vector3 at) {
-        if (SceneObject* spring = player->springInWorld.Get()) Destroy(spring);
+        if (SceneObject* spring = player->Field<Ref<SceneObject>>("springInWorld")->Get()) Destroy(spring);
         Input::Get().SetJoystick(0.0f);
         body->SetPosition(at);
         body->SetVelocity(Vector3::Zero());
@@ -120,7 +120,7 @@ TEST_F(Level1, FallsAreCaughtAndTheEndsAreClosed) {
     EXPECT_GT(PlayerAt().x, -10.0f);
     EXPECT_LT(PlayerAt().x, 3.6f);  // on safe ground, short of the edge
     EXPECT_NEAR(PlayerAt().y, 0.82f, 0.05f);
-    EXPECT_TRUE(player->isGrounded);
+    EXPECT_TRUE(*player->Field<bool>("isGrounded"));
 
     struct End {
         const char* name;
@@ -148,7 +148,7 @@ TEST_F(Level1, FallsAreCaughtAndTheEndsAreClosed) {
     player = engine->FindFirst<game::PlayerController>();
     ASSERT_NE(player, nullptr);
     Frames(60);
-    EXPECT_TRUE(player->isGrounded);
+    EXPECT_TRUE(*player->Field<bool>("isGrounded"));
 }
 
 // Threading the pair shows each player icon once: it fades in and moves to its place, and never

@@ -29,10 +29,6 @@ class EntangledObject : public host::Component {
     float sfxVolume = 1.0f;
     float sfxDelay = 0.0f;
     host::Ref<host::AudioSource> audioSource;
-    bool startMove = false;
-    bool soundScheduled = false;
-    host::Ref<host::RigidBody> rb;
-    host::Ref<host::WaveAlign> waveAlign;
 
     // Releases the object; called by its entangler.
     void StartMove();
@@ -44,6 +40,11 @@ class EntangledObject : public host::Component {
 private:
     host::Routine CoReleaseSound();
     host::Routine CoIntoWater();
+
+    bool startMove = false;       // drifting
+    bool soundScheduled = false;  // the release sound has been started
+    host::Ref<host::RigidBody> rb;
+    host::Ref<host::WaveAlign> waveAlign;  // the water package's wave rider on the object
 };
 
 }  // namespace game

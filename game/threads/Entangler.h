@@ -28,8 +28,6 @@ class Entangler : public host::Component {
     std::shared_ptr<host::AudioClip> triggerClip;
     float volume = 1.0f;
     float triggerDelay = 0.0f;
-    host::Vector3 targetPosition{};
-    bool startDisappear = false;
 
     // Starts the removal, once.
     void TriggerDisappear();
@@ -41,6 +39,9 @@ class Entangler : public host::Component {
 
 private:
     host::Routine CoTriggerSound();
+
+    host::Vector3 targetPosition{};  // 1 unit below the start
+    bool startDisappear = false;     // triggered
 };
 
 }  // namespace game

@@ -103,7 +103,7 @@ HOST_REGISTER_COMPONENT(PinholeRoadRepeat, 0) {
     t.Field("shouldDrawLine", &PinholeRoadRepeat::shouldDrawLine);
     t.Field("lineMaterial", &PinholeRoadRepeat::lineMaterial);
     t.Field("threadWidth", &PinholeRoadRepeat::threadWidth);
-    t.Field("pinholdeCenter", &PinholeRoadRepeat::pinholdeCenter);
+    t.Field("pinholdeCenter", &PinholeRoadRepeat::pinholeCenter);
     t.Field("playerIcon", &PinholeRoadRepeat::playerIcon);
     t.Field("invisibleWall", &PinholeRoadRepeat::invisibleWall);
     t.Field("destroyAfterConnect", &PinholeRoadRepeat::destroyAfterConnect);
@@ -137,7 +137,7 @@ HOST_REGISTER_COMPONENT(PinholeRoadRepeat, 0) {
     t.Operation("ClearGlobalRoute", &PinholeRoadRepeat::ClearGlobalRoute);
     t.Operation("ResetAfterCut", &PinholeRoadRepeat::ResetAfterCut);
     t.Operation("HandleClick", &PinholeRoadRepeat::HandleClick);
-    t.Operation("DestoryLine", &PinholeRoadRepeat::DestoryLine);
+    t.Operation("DestoryLine", &PinholeRoadRepeat::DestroyLine);
     t.Operation("SetGroupLightImmediate", &PinholeRoadRepeat::SetGroupLightImmediate);
 }
 
@@ -218,7 +218,7 @@ void PinholeRoadRepeat::InheritFromPinhole() {
     shouldDrawLine = from.Bool("shouldDrawLine") || shouldDrawLine;
     if (auto m = from.AssetRef<Material>("lineMaterial")) lineMaterial = m;
     if (const float w = from.Float("threadWidth"); w > 0.0f) threadWidth = w;
-    if (auto* c = from.ComponentRef<Transform>("pinholdeCenter")) pinholdeCenter = c;
+    if (auto* c = from.ComponentRef<Transform>("pinholdeCenter")) pinholeCenter = c;
     if (SceneObject* o = from.ObjectRef("playerIcon")) playerIcon = o;
     if (SceneObject* o = from.ObjectRef("invisibleWall")) invisibleWall = o;
     destroyAfterConnect = from.Bool("destroyAfterConnect") || destroyAfterConnect;
@@ -458,7 +458,7 @@ void PinholeRoadRepeat::BuildOrRecreateThread_Reconnect() {
     s_ActiveOwner = this;
     OnThreadSpawned.Raise(s_ActiveThread.Get());
     // 5. Guide lines, glowing thread and walls.
-    if (PinholeRoadRepeat* partner = pair.Get()) partner->DestoryLine();
+    if (PinholeRoadRepeat* partner = pair.Get()) partner->DestroyLine();
     if (PinholeWithUI* ui = GetComponent<PinholeWithUI>()) ui->DestroyGlowingThread();
     RemoveWalls();
     // 6. The threaded pair refuses clicks until its thread is cut or moves on.
@@ -487,7 +487,7 @@ void PinholeRoadRepeat::ShowGuideLine() {
         }
         if (LineRenderer* line = lr.Get()) {
             line->SetEnabled(true);
-            Transform* center = pinholdeCenter.Get();
+            Transform* center = pinholeCenter.Get();
             const Vector3 start = center ? center->position() : transform().position();
             line->SetPosition(0, start);
             line->SetPosition(1, start);
@@ -542,7 +542,7 @@ void PinholeRoadRepeat::RemoveWalls() {
     }
 }
 
-void PinholeRoadRepeat::DestoryLine() {
+void PinholeRoadRepeat::DestroyLine() {
     if (LineRenderer* line = lr.Get()) Destroy(&line->object());
     if (PinholeWithUI* ui = GetComponent<PinholeWithUI>()) ui->DestroyGlowingThread();
     if (!destroyAfterConnect) return;
@@ -572,10 +572,10 @@ void PinholeRoadRepeat::OneShotToggle() {
 void PinholeRoadRepeat::OneShotFinalize() {
     canClick = false;
     BothGroupLights(false);
-    if (PinholeRoadRepeat* partner = pair.Get()) partner->DestoryLine();
+    if (PinholeRoadRepeat* partner = pair.Get()) partner->DestroyLine();
     if (PinholeWithUI* ui = GetComponent<PinholeWithUI>()) ui->DestroyGlowingThread();
     RemoveWalls();
-    if (destroyAfterConnect) DestoryLine();
+    if (destroyAfterConnect) DestroyLine();
 }
 
 // ---- cuts and resets ----------------------------------------------------------------------------------

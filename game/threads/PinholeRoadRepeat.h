@@ -42,7 +42,7 @@ class PinholeRoadRepeat : public host::Component {
     bool shouldDrawLine = true;
     std::shared_ptr<host::Material> lineMaterial;
     float threadWidth = 0.3f;
-    host::Ref<host::Transform> pinholdeCenter;
+    host::Ref<host::Transform> pinholeCenter;
     host::Ref<host::SceneObject> playerIcon;
     host::Ref<host::SceneObject> invisibleWall;
     bool destroyAfterConnect = true;
@@ -67,7 +67,6 @@ class PinholeRoadRepeat : public host::Component {
 
     bool isConnected = false;
     bool canClick = true;
-    host::Ref<host::LineRenderer> lr;
 
     // The one rebuilt thread that exists (s_ActiveThread), or null.
     static host::SceneObject* CurrentThread();
@@ -82,7 +81,7 @@ class PinholeRoadRepeat : public host::Component {
     static void NotifyThreadCut(host::SceneObject* maybeThread);
     void ResetAfterCut();
     void HandleClick();
-    void DestoryLine();
+    void DestroyLine();
     void SetGroupLightImmediate(bool on);
     // Routes a click at a screen position to the road pinhole under it; true when one took it.
     static bool TryRouteClick(host::Vector2 screenPosition);
@@ -109,6 +108,7 @@ private:
     void OneShotFinalize();
     host::Routine CoClickSfx();
 
+    host::Ref<host::LineRenderer> lr;  // the guide line
     host::Ref<host::SceneObject> _threadBackup;
     host::Ref<host::Transform> _threadParent;
     host::Vector3 _threadLocalPos{};

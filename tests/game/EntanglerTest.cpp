@@ -62,12 +62,12 @@ TEST(Entangler, EachKindIsRemovedOnlyByItsOwnTrigger) {
     for (EntanglerType type : {EntanglerType::Vine, EntanglerType::Wire}) {
         SCOPED_TRACE(static_cast<int>(type));
         TangleScene s(type);
-        EXPECT_EQ(s.tangle->targetPosition, (Vector3{0, -1, 0}));
+        EXPECT_EQ(*s.tangle->Field<Vector3>("targetPosition"), (Vector3{0, -1, 0}));
         EXPECT_NE(s.tangle->audioSource.Get(), nullptr);  // added before the first frame
         s.tangle->OnTriggerEnter(*s.airplane);
-        EXPECT_EQ(s.tangle->startDisappear, type == EntanglerType::Vine);
+        EXPECT_EQ(*s.tangle->Field<bool>("startDisappear"), type == EntanglerType::Vine);
         s.tangle->OnColliderPointerDown();
-        EXPECT_TRUE(s.tangle->startDisappear);
+        EXPECT_TRUE(*s.tangle->Field<bool>("startDisappear"));
     }
 }
 
@@ -81,11 +81,11 @@ TEST(Entangler, ItReleasesItsObjectTheFrameItComesWithinATenthOfItsTarget) {
     ASSERT_TRUE(vine);
     EXPECT_NEAR(vine->transform().position().y, -53.0f / 60.0f, 1e-4f);
     EXPECT_TRUE(s.body->isKinematic());
-    EXPECT_FALSE(s.plank->startMove);
+    EXPECT_FALSE(*s.plank->Field<bool>("startMove"));
     s.Frames(2);
     EXPECT_FALSE(vine);  // destroyed at the end of the frame it came within 0.1, short of its target
     EXPECT_FALSE(s.body->isKinematic());
-    EXPECT_TRUE(s.plank->startMove);
+    EXPECT_TRUE(*s.plank->Field<bool>("startMove"));
 }
 
 TEST(Entangler, WithoutADropSpeedItNeverReleases) {
@@ -93,7 +93,7 @@ TEST(Entangler, WithoutADropSpeedItNeverReleases) {
     s.tangle->OnColliderPointerDown();
     s.Frames(120);
     EXPECT_TRUE(s.body->isKinematic());
-    EXPECT_FALSE(s.plank->startMove);
+    EXPECT_FALSE(*s.plank->Field<bool>("startMove"));
 }
 
 TEST(EntangledObject, DriftsAlongItsRightUntilNearItsStopPosition) {
@@ -137,11 +137,11 @@ TEST(EntangledObject, IntoTheWaterItFallsThenStraightensRidesTheWavesAndDrifts) 
     s.Frames(10);
     EXPECT_TRUE(s.body->isKinematic());  // held by code in the water step
     EXPECT_FALSE(wave->enabled());
-    EXPECT_FALSE(s.plank->startMove);
+    EXPECT_FALSE(*s.plank->Field<bool>("startMove"));
     s.Frames(20);
     EXPECT_TRUE(wave->enabled());
     s.Frames(15);
-    EXPECT_TRUE(s.plank->startMove);
+    EXPECT_TRUE(*s.plank->Field<bool>("startMove"));
     EXPECT_FALSE(s.plank->isGoingToWater);
     EXPECT_NEAR(std::fabs(Quaternion::Dot(s.plank->transform().rotation(), Quaternion::Identity())), 1.0f, 1e-5f);
 }
@@ -153,7 +153,7 @@ TEST(EntangledObject, WithNoForwardTimeTheWavesAreNeverRidden) {
     s.plank->stopPosition = 50.0f;
     s.plank->StartMove();
     s.Frames(2);
-    EXPECT_TRUE(s.plank->startMove);
+    EXPECT_TRUE(*s.plank->Field<bool>("startMove"));
     EXPECT_TRUE(s.body->isKinematic());
     EXPECT_FALSE(s.plank->GetComponent<WaveAlign>()->enabled());
 }

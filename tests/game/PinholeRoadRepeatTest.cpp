@@ -15,6 +15,7 @@
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
 #include "host/render/Camera.h"
+#include "host/render/LineRenderer.h"
 #include "host/render/Screen.h"
 #include "host/render/SpriteRenderer.h"
 #include "host/ui/UiSystem.h"
@@ -131,6 +132,7 @@ struct RoadScene {
 };
 
 bool LightOn(const PinholeRoadRepeat* p) { return p->lightObject && p->lightObject->activeSelf(); }
+LineRenderer* GuideLine(PinholeRoadRepeat* p) { return p->Field<Ref<LineRenderer>>("lr")->Get(); }
 
 TEST(PinholeRoadRepeat, ArmingDisarmingAndMovingTheArm) {
     RoadScene s;
@@ -147,17 +149,18 @@ TEST(PinholeRoadRepeat, ArmingDisarmingAndMovingTheArm) {
     EXPECT_TRUE(LightOn(one.a));
     EXPECT_TRUE(LightOn(one.b));
     EXPECT_FALSE(LightOn(two.a));
-    ASSERT_TRUE(one.a->lr);
-    EXPECT_TRUE(one.a->lr->enabled());
-    EXPECT_EQ(one.a->lr->object().name(), "DirectionLine");
-    EXPECT_EQ(one.a->lr->object().transform().parent(), &one.a->transform());
+    LineRenderer* line = GuideLine(one.a);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->enabled());
+    EXPECT_EQ(line->object().name(), "DirectionLine");
+    EXPECT_EQ(line->object().transform().parent(), &one.a->transform());
 
     // The same pinhole again disarms it.
     s.Click(one.a);
     EXPECT_EQ(PinholeRoadRepeat::s_Armed.Get(), nullptr);
     EXPECT_FALSE(one.a->isConnected);
     EXPECT_FALSE(LightOn(one.a));
-    EXPECT_FALSE(one.a->lr->enabled());
+    EXPECT_FALSE(line->enabled());
 
     // Re-armed, then a pinhole of another pair takes the arm.
     s.Click(one.a);
@@ -178,7 +181,7 @@ TEST(PinholeRoadRepeat, ArmingDisarmingAndMovingTheArm) {
     EXPECT_EQ(PinholeRoadRepeat::s_Armed.Get(), nullptr);
     EXPECT_EQ(PinholeRoadRepeat::s_ActiveOwner.Get(), two.a);
     EXPECT_FALSE(LightOn(two.a));
-    EXPECT_FALSE(two.b->lr);  // the pair's guide line is removed
+    EXPECT_EQ(GuideLine(two.b), nullptr);  // the pair's guide line is removed
     EXPECT_TRUE(two.a->RouteCompleted());
     EXPECT_FALSE(two.wall->activeSelf());
 }

@@ -14,6 +14,8 @@
 #include "host/data/Project.h"
 #include "host/data/Template.h"
 #include "host/packages/BreakableBody.h"
+#include "host/packages/WaveAlign.h"
+#include "host/physics/RigidBody.h"
 #include "host/render/SpriteRenderer.h"
 
 using namespace host;
@@ -109,17 +111,18 @@ TEST_F(ThreadRoadTemplates, VinesAndWiresHoldAFloatingPlank) {
         ASSERT_NE(plank, nullptr);
         EXPECT_TRUE(plank->object().CompareTag("FloatingWood"));  // the player rides it
         EXPECT_EQ(plank->object().layer(), Layers::FromName("Ground"));
-        ASSERT_NE(plank->rb.Get(), nullptr);
-        EXPECT_TRUE(plank->rb->isKinematic());  // held until released
+        RigidBody* body = plank->Field<Ref<RigidBody>>("rb")->Get();
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->isKinematic());  // held until released
         if (tangle->type == EntanglerType::Vine) {
-            EXPECT_NE(plank->waveAlign.Get(), nullptr);
+            EXPECT_NE(plank->Field<Ref<WaveAlign>>("waveAlign")->Get(), nullptr);
         }
         // Sinking 1 unit at its speed takes 0.6 s; three quarters of a second later the plank falls.
         const Ref<Entangler> held = tangle;
         tangle->TriggerDisappear();
         engine.RunFrames(45, 1.0f / 60.0f);
         EXPECT_FALSE(held);
-        EXPECT_FALSE(plank->rb->isKinematic());
+        EXPECT_FALSE(body->isKinematic());
         Destroy(root);
         engine.Tick(1.0f / 60.0f);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/Contract.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
 #include "host/core/SceneObject.h"
@@ -181,7 +182,7 @@ double Animator::StateSeconds(int layer, int state) const {
 
 StateInfo Animator::CurrentState(int layer) const {
     StateInfo info;
-    if (!controller_ || built_ != controller_.get() || layer < 0 || layer >= static_cast<int>(layers_.size())) return info;
+    if (!controller_ || built_ != controller_.get() || !CheckLayer(layer)) return info;
     const LayerRun& run = layers_[layer];
     int s = run.current >= 0 ? run.current : controller_->layers()[layer].defaultState;
     const AnimatorState* st = StateOf(layer, s);
@@ -222,14 +223,22 @@ bool Animator::HasState(int layer, std::string_view state) const {
 
 int Animator::layerCount() const { return controller_ ? static_cast<int>(controller_->layers().size()) : 0; }
 
+bool Animator::CheckLayer(int layer) const {
+    // Without a controller (none set, or one that failed to load) there are no layers to name.
+    const bool inRange = layer >= 0 && layer < static_cast<int>(layers_.size());
+    if (!controller_) return inRange;
+    return HOST_CHECK(inRange, "\"" + object().name() + "\": layer " + std::to_string(layer) + " of " +
+                                   std::to_string(layers_.size()));
+}
+
 float Animator::LayerWeight(int layer) const {
     const_cast<Animator*>(this)->EnsureMachine();
-    return layer >= 0 && layer < static_cast<int>(layers_.size()) ? layers_[layer].weight : 0.0f;
+    return CheckLayer(layer) ? layers_[layer].weight : 0.0f;
 }
 
 void Animator::SetLayerWeight(int layer, float weight) {
     EnsureMachine();
-    if (layer >= 0 && layer < static_cast<int>(layers_.size())) layers_[layer].weight = Clamp01(weight);
+    if (CheckLayer(layer)) layers_[layer].weight = Clamp01(weight);
 }
 
 const std::vector<std::shared_ptr<AnimationClip>>& Animator::Clips() const {

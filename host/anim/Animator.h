@@ -138,6 +138,8 @@ private:
     void EnsureMachine();
     void Bind();
     int ResolveLayer(std::string_view state, int layer, int& stateIndex) const;
+    // Whether the layer exists; naming one the controller does not have is a caller's mistake.
+    bool CheckLayer(int layer) const;
     const AnimatorState* StateOf(int layer, int state) const;
     double StateSeconds(int layer, int state) const;
     double ClipLength(int layer, int state) const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimTestSupport.h"
+#include "host/core/Contract.h"
 #include "host/core/Log.h"
 #include "host/core/SceneObject.h"
 
@@ -218,6 +219,15 @@ TEST_F(AnimatorBlend, UpperLayerOverridesByItsWeight) {
     Run(1);
     EXPECT_FLOAT_EQ(puppet->alpha, 0.25f);
     anim->SetLayerWeight(1, 1.0f);
+    Run(1);
+    EXPECT_FLOAT_EQ(puppet->alpha, 1.0f);
+
+    // A layer the controller does not have is a caller's mistake: nothing changes.
+    ScopedContractMode logging(ContractMode::LogOnce);
+    anim->SetLayerWeight(2, 0.0f);
+    EXPECT_FLOAT_EQ(anim->LayerWeight(2), 0.0f);
+    EXPECT_FALSE(anim->CurrentState(2).valid);
+    EXPECT_TRUE(Log::Contains("layer 2 of 2", LogLevel::Error));
     Run(1);
     EXPECT_FLOAT_EQ(puppet->alpha, 1.0f);
 }

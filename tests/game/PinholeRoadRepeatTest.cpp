@@ -6,6 +6,7 @@
 #include "game/player/PlayerController.h"
 #include "game/threads/Pinhole.h"
 #include "game/threads/PinholeRoadRepeat.h"
+#include "game/threads/PinholeWithUI.h"
 #include "game/threads/ThreadRouteRegistry.h"
 #include "host/core/Engine.h"
 #include "host/core/Layers.h"
@@ -431,22 +432,34 @@ TEST(PinholeRoadRepeat, InheritsNamedSettingsFromAPlainPinhole) {
 }
 
 TEST(PinholeRoadRepeat, OneShotModeTogglesAndCompletesOnce) {
-    RoadScene s;
-    auto one = s.MakePair("One", 0);
-    one.a->allowReconnect = one.b->allowReconnect = false;
-    s.Frame();
-    s.Click(one.a);
-    EXPECT_TRUE(one.a->isConnected);
-    EXPECT_EQ(PinholeRoadRepeat::s_Armed.Get(), nullptr);  // no arming in one-shot mode
-    s.Click(one.a);
-    EXPECT_FALSE(one.a->isConnected);
-    s.Click(one.a);
-    s.Click(one.b);
-    EXPECT_TRUE(one.thread->activeSelf());  // the authored thread itself is shown
-    EXPECT_FALSE(one.b->canClick);
-    EXPECT_TRUE(one.a->canClick);
-    EXPECT_FALSE(one.wall->activeSelf());
-    EXPECT_EQ(PinholeRoadRepeat::CurrentThread(), nullptr);
+    // Reached by turning reconnection off, or by a proximity component on the pinholes, which
+    // leaves the road pinholes clickable although the player is nowhere near.
+    for (bool byProximity : {false, true}) {
+        SCOPED_TRACE(byProximity);
+        RoadScene s;
+        auto one = s.MakePair("One", 0);
+        for (PinholeRoadRepeat* p : {one.a, one.b}) {
+            if (byProximity) {
+                p->object().AddComponent<game::PinholeWithUI>();
+            } else {
+                p->allowReconnect = false;
+            }
+        }
+        s.Frame();
+        EXPECT_TRUE(one.a->OneShotMode());
+        s.Click(one.a);
+        EXPECT_TRUE(one.a->isConnected);
+        EXPECT_EQ(PinholeRoadRepeat::s_Armed.Get(), nullptr);  // no arming in one-shot mode
+        s.Click(one.a);
+        EXPECT_FALSE(one.a->isConnected);
+        s.Click(one.a);
+        s.Click(one.b);
+        EXPECT_TRUE(one.thread->activeSelf());  // the authored thread itself is shown
+        EXPECT_FALSE(one.b->canClick);
+        EXPECT_TRUE(one.a->canClick);
+        EXPECT_FALSE(one.wall->activeSelf());
+        EXPECT_EQ(PinholeRoadRepeat::CurrentThread(), nullptr);
+    }
 }
 
 TEST(PinholeRoadRepeat, ClearGlobalRouteAndNotifyThreadCut) {

@@ -74,6 +74,11 @@ struct Ours {
         world = &engine.Service<host::PhysicsWorld>();
     }
     void Step() { world->StepPhysics(kStep); }
+    int Awake() const {
+        int n = 0;
+        for (host::RigidBody* b : engine.FindAll<host::RigidBody>()) n += b->IsSleeping() ? 0 : 1;
+        return n;
+    }
 };
 
 // The same bodies straight on Bullet, with the settings the host gives them (friction 0.6, the
@@ -127,6 +132,11 @@ struct Bare {
         for (auto& o : statics) world.removeCollisionObject(o.get());
     }
     void Step() { world.stepSimulation(kStep, 0, kStep); }
+    int Awake() const {
+        int n = 0;
+        for (const auto& b : bodies) n += b->isActive() ? 1 : 0;
+        return n;
+    }
 };
 
 // Microseconds for `steps` steps from the drop.
@@ -142,17 +152,24 @@ double TimeSequence(int steps) {
 
 using namespace physicsbench;
 
+// Every body at rest: dropped, then stepped until the last one has gone to sleep. What is left
+// per step is the cost of a resting world (the pairs touching still get their stay calls).
+template <typename World>
+void SettleAll(World& w) {
+    for (int i = 0; i < 3000 && w.Awake() > 0; ++i) w.Step();
+}
+
 // Steady cost of one step once the drop has settled (bodies asleep).
 static void BM_StepOurs(benchmark::State& state) {
     Ours w;
-    for (int i = 0; i < 400; ++i) w.Step();
+    SettleAll(w);
     for (auto _ : state) w.Step();
 }
 BENCHMARK(BM_StepOurs)->Unit(benchmark::kMicrosecond);
 
 static void BM_StepBare(benchmark::State& state) {
     Bare w;
-    for (int i = 0; i < 400; ++i) w.Step();
+    SettleAll(w);
     for (auto _ : state) w.Step();
 }
 BENCHMARK(BM_StepBare)->Unit(benchmark::kMicrosecond);
@@ -197,6 +214,29 @@ static void OverheadRatio() {
 
 }
 
+template <typename World>
+double TimeRest(World& w, int steps) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i) w.Step();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+static void RestRatio() {
+    Ours ours;
+    Bare bare;
+    SettleAll(ours);
+    SettleAll(bare);
+    const int steps = 500;
+    double tOurs = 1e300, tBare = 1e300;
+    for (int round = 0; round < 9; ++round) {
+        tOurs = std::min(tOurs, TimeRest(ours, steps));
+        tBare = std::min(tBare, TimeRest(bare, steps));
+    }
+    std::printf("physics rest step: ours %.2f us, bare %.2f us (%d and %d bodies awake)\n", tOurs / steps,
+                tBare / steps, ours.Awake(), bare.Awake());
+    std::printf("physics rest ratio: %.3f\n", tOurs / tBare);
+}
+
 static void ScenarioPhysics() {
     host::Engine engine;
     host::SceneObject* ground = host::SceneObject::Create("ground");
@@ -224,6 +264,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     OverheadRatio();
+    RestRatio();
     ScenarioPhysics();
     return 0;
 }

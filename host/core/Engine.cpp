@@ -269,6 +269,7 @@ void Engine::Destroy(SceneObject* obj) {
     if (!obj || obj->destroyPending_) return;
     std::vector<SceneObject*> tree;
     CollectSubtree(*obj, tree);
+    ++SceneObject::destroyRequests_;
     for (SceneObject* o : tree) {
         o->destroyPending_ = true;
         for (auto& c : o->components_) c->destroyPending_ = true;
@@ -299,6 +300,7 @@ void Engine::DestroyImmediate(SceneObject* obj) {
     if (!obj) return;
     std::vector<SceneObject*> tree;
     CollectSubtree(*obj, tree);
+    ++SceneObject::destroyRequests_;
     for (SceneObject* o : tree) o->destroyPending_ = true;
     FinishDestroy(tree);
 }
@@ -311,6 +313,7 @@ void Engine::CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
 void Engine::FinishDestroy(std::vector<SceneObject*>& objects) {
     if (objects.empty()) return;
     // 1. Disable: everything of the tree leaves the hierarchy.
+    ++SceneObject::destroyRequests_;
     for (SceneObject* o : objects) {
         o->destroyPending_ = true;
         o->freeing_ = true;
@@ -370,6 +373,7 @@ void Engine::FinishDestroy(std::vector<SceneObject*>& objects) {
         }
     }
     // 4. Free, children before parents.
+    ++SceneObject::componentChanges_;
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         SceneObject* o = *it;
         size_t idx = o->masterIndex_;
@@ -407,6 +411,7 @@ void Engine::ProcessDestroyQueue() {
             Unregister(*c);
             if (c->staged_) std::erase(staged_, c);
             std::erase_if(o->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            ++SceneObject::componentChanges_;
         }
         std::vector<Ref<SceneObject>> objects;
         objects.swap(destroyQueue_);

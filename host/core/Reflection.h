@@ -40,6 +40,9 @@ class SceneObject;
 class SceneEvent;
 struct TypeInfo;
 struct PointerEvent;
+struct Contact;
+class Collider;
+class Collider2D;
 
 // ---- values passed to operations and read from fields by name --------------------------------
 
@@ -163,6 +166,9 @@ struct TypeInfo {
     // Which pointer hooks the class overrides, so that a press, release or click goes to the
     // nearest object up the hierarchy that handles it.
     bool hasPointerDown = false, hasPointerUp = false, hasPointerClick = false;
+    // Which repeated physics calls the class overrides, so that the worlds skip the objects of
+    // resting pairs that have no one to hear them.
+    bool hasContactStay = false, hasTriggerStay = false, hasTriggerStay2D = false;
     std::vector<FieldInfo> fields;          // own fields, in registration order
     std::vector<OperationInfo> operations;  // own operations
     std::vector<StaticInfo> statics;        // own process-wide values, in registration order
@@ -470,6 +476,9 @@ TypeInfo* MakeTypeInfo(const char* name, int priority, void (*describe)(TypeBuil
     info->hasPointerDown = !std::is_same_v<decltype(&T::OnPointerDown), PointerHook>;
     info->hasPointerUp = !std::is_same_v<decltype(&T::OnPointerUp), PointerHook>;
     info->hasPointerClick = !std::is_same_v<decltype(&T::OnPointerClick), PointerHook>;
+    info->hasContactStay = !std::is_same_v<decltype(&T::OnContactStay), void (Component::*)(const Contact&)>;
+    info->hasTriggerStay = !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>;
+    info->hasTriggerStay2D = !std::is_same_v<decltype(&T::OnTriggerStay2D), void (Component::*)(Collider2D&)>;
     TypeBuilder<T> b(*info);
     if (describe) describe(b);
     TypeRegistry::Add(info);

@@ -35,6 +35,7 @@ void SceneObject::SetLayer(int layer) {
         return;
     }
     layer_ = layer;
+    ++layerChanges_;
 }
 
 void SceneObject::SetActive(bool active) { Engine::Current().SetObjectActive(*this, active); }
@@ -51,6 +52,7 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
     Component* c = type.create();
     c->object_ = this;
     components_.emplace_back(c);
+    ++componentChanges_;
     Engine::Current().OnComponentAdded(*c);
     return c;
 }

@@ -27,6 +27,13 @@ public:
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer);
+    // Increases whenever any object's layer is set: while it stands still, every layer does.
+    static uint64_t layerChanges() { return layerChanges_; }
+    // Increases whenever a component joins or leaves any object.
+    static uint64_t componentChanges() { return componentChanges_; }
+    // Increases whenever objects are marked for destruction: while it stands still, an object
+    // seen not waiting for destruction still is not.
+    static uint64_t destroyRequests() { return destroyRequests_; }
 
     bool activeSelf() const { return activeSelf_; }
     // Active itself and all its parents, in a loaded scene and not being destroyed.
@@ -108,6 +115,9 @@ private:
     uint64_t sequence_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     size_t masterIndex_ = 0;  // position in the engine's object list
+    static inline uint64_t layerChanges_ = 1;
+    static inline uint64_t componentChanges_ = 1;
+    static inline uint64_t destroyRequests_ = 1;
 };
 
 }  // namespace host

@@ -11,6 +11,7 @@ namespace host {
 HOST_REGISTER_COMPONENT(Transform, 0) {}
 
 void Transform::MarkDirty() {
+    ++placementChanges_;
     dirty_ = true;
     ++version_;
     for (Transform* c : children_) c->MarkDirty();

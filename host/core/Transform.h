@@ -78,6 +78,9 @@ class Transform final : public Component {
     // Increases whenever the world placement of this transform changes (through itself or a
     // parent); the physics world compares it to push moved transforms.
     uint64_t version() const { return version_; }
+    // Increases whenever any transform's world placement changes: while it stands still, every
+    // version does.
+    static uint64_t placementChanges() { return placementChanges_; }
 
 private:
     friend class SceneObject;
@@ -94,6 +97,7 @@ private:
     mutable Quaternion worldRotation_;
     mutable bool dirty_ = true;
     uint64_t version_ = 1;
+    static inline uint64_t placementChanges_ = 1;
 };
 
 }  // namespace host

@@ -15,6 +15,33 @@ inline bool Hears(const SceneObject& o, const Scene* unloading) {
     return o.activeInHierarchy() && !o.destroyPending() && (!unloading || o.scene() != unloading);
 }
 
+// The repeated calls that some component of the object overrides, as StayHooks bits.
+enum StayHooks : uint8_t { kHearsContactStay = 1, kHearsTriggerStay = 2, kHearsTriggerStay2D = 4 };
+inline uint8_t StayHooksOf(const SceneObject& o) {
+    uint8_t bits = 0;
+    for (const auto& c : o.components()) {
+        const TypeInfo& t = c->Type();
+        if (t.hasContactStay) bits |= kHearsContactStay;
+        if (t.hasTriggerStay) bits |= kHearsTriggerStay;
+        if (t.hasTriggerStay2D) bits |= kHearsTriggerStay2D;
+    }
+    return bits;
+}
+
+// The stay hooks overridden on a collider's side of a pair (its object and its body's object),
+// kept in the collider's record until a component joins or leaves any object, or the collider
+// moves to another body (Attach clears `hooksSeen`).
+template <typename Rec>
+uint8_t SideStayHooks(Rec& r) {
+    const uint64_t now = SceneObject::componentChanges();
+    if (r.hooksSeen != now) {
+        r.hooks = StayHooksOf(*r.object);
+        if (r.body && r.body->object != r.object) r.hooks |= StayHooksOf(*r.body->object);
+        r.hooksSeen = now;
+    }
+    return r.hooks;
+}
+
 // Calls fn on every enabled component of the object while alive() holds, tolerating changes made
 // by the calls themselves (components added, the object switched off or destroyed, the pair
 // ended). `removals` counts the world's removals: while it stands still the object cannot have

@@ -11,7 +11,10 @@
 // colliders still exist and that the pair is still the one the event was collected for.
 //
 // The world's collider records (Rec) carry `slot`, `pairs` (keys of their open pairs),
-// `collider` and `body` (the attached body's record, whose `body` is the component).
+// `collider`, `object`, `body` (the attached body's record, whose `body` is the component),
+// and copies of what a step reads of every touching pair: the collider's `sequence` and
+// `handle`, and `liveSeen` (see DestroyPending). Reading those from the record spares a visit
+// to the collider and its object for every resting pair in every step.
 #pragma once
 
 #include <algorithm>
@@ -21,9 +24,27 @@
 #include <vector>
 
 #include "host/core/Object.h"
+#include "host/core/SceneObject.h"
+#include "host/core/SlotPool.h"
+#include "host/physics/Delivery.h"
 #include "host/physics/PairTable.h"
 
 namespace host::physics_detail {
+
+// Whether the record's object waits for destruction. A record remembers the destroy request
+// count at which its object was last seen not waiting: while no request was made since, the
+// object has not been looked at again.
+template <typename Rec>
+bool DestroyPending(Rec& r) {
+    const uint64_t requests = SceneObject::destroyRequests();
+    if (r.liveSeen == requests) return false;
+    if (r.object->destroyPending()) return true;
+    r.liveSeen = requests;
+    return false;
+}
+
+// The handle of a component, kept by the records for the events.
+inline SlotId HandleOf(const Object& o) { return {o.handleIndex(), o.handleGeneration()}; }
 
 enum class PairEvent : uint8_t { Start, Stay, End };
 
@@ -51,13 +72,16 @@ public:
         ColliderT* rawB;
         BodyT* bodyA;  // attached bodies when collected
         BodyT* bodyB;
-        Ref<ColliderT> a, b;  // for after a removal
+        SlotId a, b;   // the colliders' handles, for after a removal
         uint64_t key;
         uint32_t serial;
         uint32_t epoch;   // the removal count when collected
         uint32_t points;  // first point of a's view in the point list; b's view follows
         uint32_t count;
         Payload payload;  // what the world adds for the calls (impulses, velocities)
+        // A stay whose objects have no component that overrides the stay call: see
+        // DeliverStep. The world may leave out its points and payload (see callsAhead).
+        bool unheard;
     };
 
     PairLedger(size_t eventReserve, size_t pointReserve) {
@@ -77,17 +101,21 @@ public:
 
     void BeginStep() {
         ++stepStamp_;
+        seen_ = 0;
         ends.clear();
         starts.clear();
         stays.clear();
+        heardStays_.clear();
         points.clear();
     }
 
-    // Records that c0 and c1 touch in this step. False when the pair was already recorded in
-    // this step; otherwise `e` is its start (a new pair) or its stay, with the sides in creation
-    // order (`swapped` when c1 is side a). The caller adds points and payload, then Queue(e).
-    bool Touch(Rec* c0, Rec* c1, bool trigger, Event& e, bool& swapped) {
-        swapped = c1->collider->sequence() < c0->collider->sequence();
+    // Records that c0 and c1 touch in this step and queues its start (a new pair) or its stay,
+    // with the sides in creation order (`swapped` when c1 is side a); the caller adds points and
+    // payload to the event returned. `stayHook` is the StayHooks bit of the call a stay of this
+    // pair makes; 0 when its stays are not reported. Null when the pair was already recorded in
+    // this step, or for a stay that is not reported.
+    Event* Touch(Rec* c0, Rec* c1, bool trigger, uint8_t stayHook, bool& swapped) {
+        swapped = c1->sequence < c0->sequence;
         Rec* a = swapped ? c1 : c0;
         Rec* b = swapped ? c0 : c1;
         const uint64_t key = PairKey(a->slot, b->slot);
@@ -99,20 +127,34 @@ public:
             a->pairs.push_back(key);
             b->pairs.push_back(key);
         } else if (pair->stamp == stepStamp_) {
-            return false;  // a second contact of the same pair
+            return nullptr;  // a second contact of the same pair
         }
         pair->stamp = stepStamp_;
         pair->trigger = trigger;
-        e = Event{inserted ? PairEvent::Start : PairEvent::Stay, trigger, a->collider, b->collider, BodyOf(a),
-                  BodyOf(b), a->collider, b->collider, key, pair->serial, removals_, 0, 0, Payload{}};
-        return true;
+        ++seen_;
+        if (!inserted && stayHook == 0) return nullptr;
+        bool unheard = false;
+        if (!inserted) {
+            unheard = ((SideStayHooks(*a) | SideStayHooks(*b)) & stayHook) == 0;
+            if (!unheard) heardStays_.push_back(static_cast<uint32_t>(stays.size()));
+        }
+        std::vector<Event>& list = inserted ? starts : stays;
+        list.push_back({inserted ? PairEvent::Start : PairEvent::Stay, trigger, a->collider, b->collider, BodyOf(a),
+                        BodyOf(b), a->handle, b->handle, key, pair->serial, removals_, 0, 0, Payload{}, unheard});
+        return &list.back();
     }
 
-    void Queue(const Event& e) { (e.type == PairEvent::Start ? starts : stays).push_back(e); }
+    // Whether this step's delivery will make any call at all: when not, the unheard stays are
+    // passed over for certain and need neither points nor payload. Asked after SweepStale.
+    bool callsAhead() const { return !ends.empty() || !starts.empty() || !heardStays_.empty(); }
 
     // Pairs not seen touching in this step have ended; their ends are queued in key order.
     void SweepStale() {
+        // The components' state as collected: see DeliverStep.
+        gatheredRemovals_ = removals_;
+        gatheredComponents_ = SceneObject::componentChanges();
         stale_.clear();
+        if (seen_ == pairs_.size()) return;  // every open pair was seen
         pairs_.ForEach([&](uint64_t key, const Pair& p) {
             if (p.stamp != stepStamp_) stale_.push_back(key);
         });
@@ -163,7 +205,8 @@ public:
     void Deliver(const Event& e, const std::vector<PointT>& pts, Half&& half) {
         auto alive = [&] {
             if (removals_ == e.epoch) return true;
-            return e.a.Get() && e.b.Get() && (e.type == PairEvent::End || StillOpen(e));
+            return Object::FromHandle(e.a.index, e.a.generation) && Object::FromHandle(e.b.index, e.b.generation) &&
+                   (e.type == PairEvent::End || StillOpen(e));
         };
         if (!alive()) return;
         std::span<const PointT> viewA, viewB;
@@ -177,11 +220,26 @@ public:
 
     // This step's events: ends, then starts, then stays. Ends raised by removals inside these
     // calls are delivered by the removals themselves; these lists are only read here.
+    //
+    // A stay that no component can hear would only make calls to the empty default hooks; it is
+    // passed over while that still holds for certain: nothing was removed and no component
+    // joined or left any object since the step's pairs were collected. Resting pairs cost little
+    // that way. Once something changed, every stay from there on is delivered in order.
     template <typename Half>
     void DeliverStep(Half&& half) {
         for (const Event& e : ends) Deliver(e, points, half);
         for (const Event& e : starts) Deliver(e, points, half);
-        for (const Event& e : stays) Deliver(e, points, half);
+        auto unchanged = [&] {
+            return removals_ == gatheredRemovals_ && SceneObject::componentChanges() == gatheredComponents_;
+        };
+        size_t from = 0;
+        for (uint32_t i : heardStays_) {
+            if (!unchanged()) break;
+            Deliver(stays[i], points, half);
+            from = i + 1;
+        }
+        if (unchanged()) return;
+        for (size_t i = from; i < stays.size(); ++i) Deliver(stays[i], points, half);
     }
 
     template <typename Half>
@@ -205,8 +263,8 @@ private:
     }
 
     Event EndOf(const Pair& p, uint64_t key) const {
-        return {PairEvent::End, p.trigger, p.a->collider, p.b->collider, BodyOf(p.a), BodyOf(p.b), p.a->collider,
-                p.b->collider, key, p.serial, removals_, 0, 0, Payload{}};
+        return {PairEvent::End, p.trigger, p.a->collider, p.b->collider, BodyOf(p.a), BodyOf(p.b), p.a->handle,
+                p.b->handle, key, p.serial, removals_, 0, 0, Payload{}, false};
     }
 
     bool StillOpen(const Event& e) const {
@@ -218,6 +276,10 @@ private:
     uint32_t removals_ = 0;
     uint32_t stepStamp_ = 0;
     uint32_t nextSerial_ = 1;
+    size_t seen_ = 0;  // pairs seen touching in this step
+    uint32_t gatheredRemovals_ = 0;
+    uint64_t gatheredComponents_ = 0;
+    std::vector<uint32_t> heardStays_;  // positions in `stays`
     std::vector<uint64_t> stale_;
 };
 

@@ -97,6 +97,7 @@ struct PhysicsWorld2D::Impl {
     std::vector<Body2DRecord*> bodies;
     std::vector<Collider2DRecord*> triggers;
     Ledger2D ledger{16, 64};
+    uint64_t placementsSeen = 0, layersSeen = 0;  // the change counts at the last sync
     uint32_t queryStamp = 0;
     Scene* unloading = nullptr;
     std::vector<Collider2DRecord*> candidates;
@@ -148,6 +149,7 @@ struct PhysicsWorld2D::Impl {
     // Builds the fixture on the attached body, or on a static body of the collider's own.
     void Attach(Collider2DRecord& c, Body2DRecord* body) {
         c.body = body;
+        c.hooksSeen = 0;
         c.parent = c.transform->parent();
         c.version = c.transform->version();
         c.scale = c.transform->lossyScale().xy();
@@ -264,6 +266,11 @@ struct PhysicsWorld2D::Impl {
     }
 
     void SyncAll() {
+        // Nothing moved and no layer was set since the last sync: nothing to do.
+        const uint64_t placements = Transform::placementChanges(), layers = SceneObject::layerChanges();
+        if (placements == placementsSeen && layers == layersSeen) return;
+        placementsSeen = placements;
+        layersSeen = layers;
         for (Body2DRecord* b : bodies)
             if (b->transform->version() != b->version) TeleportBody(*b);
         for (uint32_t i = 0; i < colliders.size(); ++i)
@@ -278,9 +285,11 @@ struct PhysicsWorld2D::Impl {
 
     // Records a pair touching in this step (once per step) with its start or stay.
     void Touch(Collider2DRecord* c0, Collider2DRecord* c1, bool trigger, b2Contact* contact) {
-        PendingEvent2D e;
         bool swap;
-        if (!ledger.Touch(c0, c1, trigger, e, swap)) return;
+        // Solid contacts report starts and ends only.
+        PendingEvent2D* queued = ledger.Touch(c0, c1, trigger, trigger ? physics_detail::kHearsTriggerStay2D : 0, swap);
+        if (!queued) return;
+        PendingEvent2D& e = *queued;
         Collider2DRecord* a = swap ? c1 : c0;
         e.payload = {SideVelocity(a), SideVelocity(swap ? c0 : c1)};
         const bool inserted = e.type == PairEvent::Start;
@@ -297,8 +306,6 @@ struct PhysicsWorld2D::Impl {
             for (int i = 0; i < n; ++i) points.push_back({FromB2(wm.points[i]), towardsA});
             for (int i = 0; i < n; ++i) points.push_back({FromB2(wm.points[i]), -towardsA});
         }
-        // Solid contacts report starts and ends only.
-        if (inserted || trigger) ledger.Queue(e);
     }
 
     struct CandidateQuery : b2QueryCallback {
@@ -318,7 +325,7 @@ struct PhysicsWorld2D::Impl {
             if (!c->IsTouching() || !c->IsEnabled()) continue;
             Collider2DRecord* ra = RecordOf(c->GetFixtureA());
             Collider2DRecord* rb = RecordOf(c->GetFixtureB());
-            if (!ra || !rb || ra->object->destroyPending() || rb->object->destroyPending()) continue;
+            if (!ra || !rb || physics_detail::DestroyPending(*ra) || physics_detail::DestroyPending(*rb)) continue;
             Touch(ra, rb, false, c);
         }
         // Trigger overlaps: each trigger against what its box touches, when at least one side
@@ -326,14 +333,14 @@ struct PhysicsWorld2D::Impl {
         for (size_t i = 0; i < triggers.size(); ++i) {
             Collider2DRecord* t = triggers[i];
             b2Fixture* f = t->fixture;
-            if (!f || !f->GetBody()->IsEnabled() || t->object->destroyPending()) continue;
+            if (!f || !f->GetBody()->IsEnabled() || physics_detail::DestroyPending(*t)) continue;
             candidates.clear();
             CandidateQuery q(candidates, f);
             world.QueryAABB(&q, f->GetAABB(0));
             for (Collider2DRecord* r : candidates) {
                 if (!r->body && !t->body) continue;
                 if (r->body && r->body == t->body) continue;
-                if (r->object->destroyPending() || !Layers::Collides(t->layer, r->layer)) continue;
+                if (physics_detail::DestroyPending(*r) || !Layers::Collides(t->layer, r->layer)) continue;
                 if (!r->fixture->GetBody()->IsEnabled()) continue;
                 if (!b2TestOverlap(f->GetShape(), 0, r->fixture->GetShape(), 0, f->GetBody()->GetTransform(),
                                    r->fixture->GetBody()->GetTransform()))
@@ -501,6 +508,8 @@ void PhysicsWorld2D::AddCollider(Collider2D& c) {
     r->collider = &c;
     r->transform = &c.transform();
     r->object = &c.object();
+    r->sequence = c.sequence();
+    r->handle = physics_detail::HandleOf(c);
     r->layer = c.object().layer();
     r->slot = w.colliders.Acquire();
     w.colliders[r->slot] = r;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/core/Math.h"
+#include "host/core/SlotPool.h"
 
 namespace host {
 
@@ -34,6 +35,11 @@ struct Collider2DRecord {
     bool trigger = false;
     std::vector<uint64_t> pairs;
     uint32_t stamp = 0;
+    uint8_t hooks = 0;              // stay hooks on this side (physics_detail::SideStayHooks)
+    uint64_t hooksSeen = 0;
+    uint64_t sequence = 0;          // the collider's creation order
+    SlotId handle;                  // the collider's handle
+    uint64_t liveSeen = 0;          // see physics_detail::DestroyPending
     size_t triggerIndex = 0;        // position in the world's trigger list (triggers only)
     b2Vec2 localCenter{0, 0};       // placement on the attached body
     float localAngle = 0.0f;

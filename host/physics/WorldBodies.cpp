@@ -155,6 +155,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& b) {
     btVector3 v = rb.getLinearVelocity(), w = rb.getAngularVelocity();
     world->removeRigidBody(&rb);
     b.compound.reset();
+    b.firstSolid = b.solids.empty() ? nullptr : b.solids.front();
     btCollisionShape* shape = &emptyShape;
     if (b.solids.size() == 1 && IsIdentity(b.solids.front()->local)) {
         shape = b.solids.front()->shape.get();
@@ -240,6 +241,7 @@ void PhysicsWorld::Impl::DropStandalone(ColliderRecord& c) {
 // Puts the collider into the world under body `b` (or static when null).
 void PhysicsWorld::Impl::Attach(ColliderRecord& c, BodyRecord* b) {
     c.body = b;
+    c.hooksSeen = 0;
     c.parent = c.transform->parent();
     c.version = c.transform->version();
     c.child = -1;
@@ -341,6 +343,12 @@ void PhysicsWorld::Impl::Reshape(ColliderRecord& c) {
 }
 
 void PhysicsWorld::Impl::SyncAll() {
+    // Nothing moved and no layer was set since the last sync: every check below would find
+    // nothing to do.
+    const uint64_t placements = Transform::placementChanges(), layers = SceneObject::layerChanges();
+    if (placements == placementsSeen && layers == layersSeen) return;
+    placementsSeen = placements;
+    layersSeen = layers;
     for (BodyRecord* b : bodies)
         if (b->transform->version() != b->version) TeleportBody(*b);
     for (uint32_t i = 0; i < colliders.size(); ++i)
@@ -393,6 +401,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     r->collider = &c;
     r->transform = &c.transform();
     r->object = &c.object();
+    r->sequence = c.sequence();
+    r->handle = physics_detail::HandleOf(c);
     r->controller = c.Type().IsA(CharacterController::StaticType());
     r->trigger = c.isTrigger() && !r->controller;
     r->layer = c.object().layer();

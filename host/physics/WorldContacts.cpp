@@ -77,16 +77,42 @@ ColliderRecord* physics3d::Resolve(const btCollisionObject* o, int child) {
     if (o->getUserIndex() == kColliderObject) return static_cast<ColliderRecord*>(o->getUserPointer());
     if (o->getUserIndex() != kBodyObject) return nullptr;
     auto* b = static_cast<BodyRecord*>(o->getUserPointer());
-    if (b->solids.empty()) return nullptr;
-    if (child >= 0 && static_cast<size_t>(child) < b->solids.size()) return b->solids[static_cast<size_t>(child)];
-    return b->solids.front();
+    if (child > 0 && static_cast<size_t>(child) < b->solids.size()) return b->solids[static_cast<size_t>(child)];
+    return b->firstSolid;  // null without solids
 }
 
 // ---- gathering ----
 
+// Adds a solid contact's points (side a's view, then side b's) and what the calls report of it.
+void PhysicsWorld::Impl::AddContact(PendingEvent& e, const btPersistentManifold& m, bool swap,
+                                    const ColliderRecord& a, const ColliderRecord& b) {
+    std::vector<ContactPoint>& points = ledger.points;
+    const int np = m.getNumContacts();
+    e.points = static_cast<uint32_t>(points.size());
+    Vector3 impulse{};
+    // Manifold normals point from body1 to body0.
+    const float toA = swap ? -1.0f : 1.0f;
+    for (int p = 0; p < np; ++p) {
+        const btManifoldPoint& mp = m.getContactPoint(p);
+        Vector3 normal = FromBt(mp.m_normalWorldOnB) * toA;
+        Vector3 at = FromBt((mp.m_positionWorldOnA + mp.m_positionWorldOnB) * 0.5f);
+        points.push_back({at, normal, static_cast<float>(mp.getDistance())});
+        impulse += normal * static_cast<float>(mp.getAppliedImpulse());
+    }
+    for (uint32_t p = 0; p < static_cast<uint32_t>(np); ++p) {
+        ContactPoint cp = points[e.points + p];
+        cp.normal = -cp.normal;
+        points.push_back(cp);
+    }
+    e.count = static_cast<uint32_t>(np);
+    e.payload.impulseA = impulse;
+    e.payload.velocityA = SideVelocity(&a);
+    e.payload.velocityB = SideVelocity(&b);
+}
+
 void PhysicsWorld::Impl::GatherContacts() {
     ledger.BeginStep();
-    std::vector<ContactPoint>& points = ledger.points;
+    quietContacts.clear();
     const float offset = owner.contactOffset_;
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -97,44 +123,30 @@ void PhysicsWorld::Impl::GatherContacts() {
         ColliderRecord* c0 = physics3d::Resolve(m->getBody0(), first.m_index0);
         ColliderRecord* c1 = physics3d::Resolve(m->getBody1(), first.m_index1);
         if (!c0 || !c1 || c0 == c1) continue;
-        if (c0->object->destroyPending() || c1->object->destroyPending()) continue;
+        if (physics_detail::DestroyPending(*c0) || physics_detail::DestroyPending(*c1)) continue;
         const bool trigger = c0->trigger || c1->trigger;
         const float threshold = trigger ? 0.0f : offset;
         bool touching = false;
         for (int p = 0; p < np && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= threshold;
         if (!touching) continue;
 
-        PendingEvent e;
         bool swap;
-        if (!ledger.Touch(c0, c1, trigger, e, swap)) continue;  // a second manifold of the same pair
-        if (!trigger) {
-            ColliderRecord* a = swap ? c1 : c0;
-            ColliderRecord* b = swap ? c0 : c1;
-            e.points = static_cast<uint32_t>(points.size());
-            Vector3 impulse{};
-            // Manifold normals point from body1 to body0.
-            const float toA = swap ? -1.0f : 1.0f;
-            for (int p = 0; p < np; ++p) {
-                const btManifoldPoint& mp = m->getContactPoint(p);
-                Vector3 normal = FromBt(mp.m_normalWorldOnB) * toA;
-                Vector3 at = FromBt((mp.m_positionWorldOnA + mp.m_positionWorldOnB) * 0.5f);
-                points.push_back({at, normal, static_cast<float>(mp.getDistance())});
-                impulse += normal * static_cast<float>(mp.getAppliedImpulse());
-            }
-            for (uint32_t p = 0; p < static_cast<uint32_t>(np); ++p) {
-                ContactPoint cp = points[e.points + p];
-                cp.normal = -cp.normal;
-                points.push_back(cp);
-            }
-            e.count = static_cast<uint32_t>(np);
-            e.payload.impulseA = impulse;
-            e.payload.velocityA = SideVelocity(a);
-            e.payload.velocityB = SideVelocity(b);
+        const uint8_t hook = trigger ? physics_detail::kHearsTriggerStay : physics_detail::kHearsContactStay;
+        PendingEvent* e = ledger.Touch(c0, c1, trigger, hook, swap);
+        if (!e || trigger) continue;  // a second manifold of the same pair, or a trigger
+        ColliderRecord* a = swap ? c1 : c0;
+        ColliderRecord* b = swap ? c0 : c1;
+        if (e->unheard) {
+            // Its points are wanted only if some call of this step changes who hears it.
+            quietContacts.push_back({static_cast<uint32_t>(ledger.stays.size() - 1), m, swap, a, b});
+            continue;
         }
-        ledger.Queue(e);
+        AddContact(*e, *m, swap, *a, *b);
     }
     // Pairs not seen this step have ended.
     ledger.SweepStale();
+    if (ledger.callsAhead())
+        for (const QuietContact& q : quietContacts) AddContact(ledger.stays[q.stay], *q.manifold, q.swap, *q.a, *q.b);
 }
 
 void PhysicsWorld::Impl::EndPairsOf(ColliderRecord& c, std::vector<PendingEvent>& out) {

@@ -108,9 +108,19 @@ struct PhysicsWorld::Impl {
     std::vector<BodyRecord*> bodies;
     physics3d::Ledger ledger{64, 1024};
     float lastStep = 0.0f;
+    uint64_t placementsSeen = 0, layersSeen = 0;  // the change counts at the last sync
     uint32_t queryStamp = 0;
     Scene* unloading = nullptr;
     std::vector<physics3d::RayHitScratch> rayHits;
+    // This step's stays of solid contacts that no one hears yet, with their manifolds.
+    struct QuietContact {
+        uint32_t stay;  // position in the ledger's stays
+        const btPersistentManifold* manifold;
+        bool swap;
+        const ColliderRecord* a;
+        const ColliderRecord* b;
+    };
+    std::vector<QuietContact> quietContacts;
 
     // ---- bodies and colliders (WorldBodies.cpp) ----
     void ApplySettings(BodyRecord& b);
@@ -134,6 +144,8 @@ struct PhysicsWorld::Impl {
 
     // ---- pairs and events (WorldContacts.cpp) ----
     void GatherContacts();
+    void AddContact(physics3d::PendingEvent& e, const btPersistentManifold& m, bool swap, const ColliderRecord& a,
+                    const ColliderRecord& b);
     void DeliverAll();
     void DeliverEnds(const std::vector<physics3d::PendingEvent>& ends);
     // Ends the collider's pairs, waking the bodies on their other sides.

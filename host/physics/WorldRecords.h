@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/core/Math.h"
+#include "host/core/SlotPool.h"
 
 namespace host {
 
@@ -32,12 +33,21 @@ inline Quaternion FromBt(const btQuaternion& q) {
 constexpr int kColliderObject = 1;
 constexpr int kBodyObject = 2;
 
-struct ColliderRecord {
+struct alignas(64) ColliderRecord {
+    // What every step reads of each touching pair, together in the first cache line.
     Collider* collider = nullptr;
-    Transform* transform = nullptr;
     SceneObject* object = nullptr;
-    uint32_t slot = 0;                  // dense id, part of pair keys
     BodyRecord* body = nullptr;         // attached body
+    uint64_t sequence = 0;              // the collider's creation order
+    uint64_t liveSeen = 0;              // see physics_detail::DestroyPending
+    uint64_t hooksSeen = 0;
+    SlotId handle;                      // the collider's handle
+    uint32_t slot = 0;                  // dense id, part of pair keys
+    bool trigger = false;
+    bool controller = false;
+    uint8_t hooks = 0;                  // stay hooks on this side (physics_detail::SideStayHooks)
+
+    Transform* transform = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     // Own collision object: static solids, every trigger, character controllers.
     std::unique_ptr<btCollisionObject> standalone;
@@ -48,19 +58,18 @@ struct ColliderRecord {
     Vector3 scale{1, 1, 1};             // world scale the shape was built for
     int layer = 0;
     uint32_t collideMask = 0;           // the layer's row of the matrix, read when the layer is set
-    bool trigger = false;
-    bool controller = false;
     std::vector<uint64_t> pairs;        // keys of open pairs
     uint32_t stamp = 0;                 // query de-duplication
 };
 
 struct BodyRecord {
     RigidBody* body = nullptr;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<ColliderRecord*> solids;
+    ColliderRecord* firstSolid = nullptr;  // solids.front(), read without a visit to the list
     Transform* transform = nullptr;
     SceneObject* object = nullptr;
-    std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
-    std::vector<ColliderRecord*> solids;
     std::vector<ColliderRecord*> triggers;
     uint64_t version = 0;
     size_t index = 0;                   // position in the world's body list

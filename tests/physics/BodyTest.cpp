@@ -235,6 +235,14 @@ TEST_F(PhysicsTest, CollisionMatrixLetsLayersPassThrough) {
     Step(60);
     EXPECT_NEAR(solid->transform().position().y, 1.0f, 0.03f);
     EXPECT_LT(ghost->transform().position().y, -2.0f);
+
+    // A change of layer alone, in a world where nothing moves, takes effect too.
+    Destroy(&ghost->object());
+    Step(150);
+    ASSERT_TRUE(solid->IsSleeping());
+    solid->object().SetLayer(8);
+    Step(60);
+    EXPECT_LT(solid->transform().position().y, -2.0f);
 }
 
 TEST_F(PhysicsTest, DetectCollisionsOffFallsThroughEverything) {

@@ -206,5 +206,49 @@ TEST_F(TriggerTest, ReceiversMayChangeTheWorldDuringDelivery) {
     EXPECT_EQ(changes, (std::vector<std::string>{"zone:enter:mover", "zone:exit:mover", "mover:exit:zone"}));
 }
 
+// Hears the stays of its object's contacts, with their points.
+class StayProbe : public Component {
+    HOST_COMPONENT(StayProbe, Component)
+    void OnContactStay(const Contact& c) override {
+        ++stays;
+        points = c.points.size();
+    }
+
+public:
+    int stays = 0;
+    size_t points = 0;
+};
+HOST_REGISTER_COMPONENT(StayProbe, 0) {}
+
+// On its first contact, gives another object a component that hears stays.
+class Recruiter : public Component {
+    HOST_COMPONENT(Recruiter, Component)
+    void OnContactStart(const Contact&) override {
+        if (target && !target->GetComponent<StayProbe>()) target->AddComponent<StayProbe>();
+    }
+
+public:
+    SceneObject* target = nullptr;
+};
+HOST_REGISTER_COMPONENT(Recruiter, 0) {}
+
+// A resting pair that nobody hears is cheap, but a component that starts hearing it during the
+// step's earlier calls gets that step's stay, points and all.
+TEST_F(PhysicsTest, AStayHeardFromHalfwayThroughAStepIsDelivered) {
+    Box("ground", {0, 0, 0}, {10, 1, 10});
+    RigidBody* rester = Ball("rester", {0, 1, 0});
+    Step(5);
+    ASSERT_EQ(world().openPairCount(), 1u);
+    RigidBody* dropper = Ball("dropper", {3, 1, 0});
+    dropper->object().AddComponent<Recruiter>()->target = &rester->object();
+    Step();
+    auto* probe = rester->object().GetComponent<StayProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->stays, 1);
+    EXPECT_GT(probe->points, 0u);
+    Step();
+    EXPECT_EQ(probe->stays, 2);
+}
+
 }  // namespace
 }  // namespace physicstest

@@ -14,6 +14,8 @@
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
 #include "host/core/Random.h"
+#include "host/data/Project.h"
+#include "host/data/Template.h"
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
 
@@ -349,6 +351,26 @@ TEST(PlayerHeadButtonTrigger, PressesDoorAndCageAboveTheButton) {
     EXPECT_FALSE(door->hasMoved) << "an untagged collider presses nothing";
     s.buttonObj->SetTag("DoorButton");
     head->OnTriggerEnter(*buttonCollider);
+    EXPECT_TRUE(door->hasMoved);
+    EXPECT_TRUE(cage->isButtonPressed);
+}
+
+// A thrown paper airplane that flies into a button presses the door and the cage above it.
+TEST(PaperAirplane, FlyingIntoADoorButtonPressesDoorAndCage) {
+    MechScene s;
+    ASSERT_TRUE(Project::Load());
+    ButtonDoor* door = s.MakeDoor([](ButtonDoor&) {});
+    auto* cage = s.root->AddComponent<ButtonCage>();
+    cage->cage = &s.doorObj->transform();
+    s.buttonObj->SetTag("DoorButton");
+    s.buttonObj->AddComponent<BoxCollider>()->SetSize({0.4f, 1.0f, 1.0f});
+    SceneObject* plane = Instantiate(Assets::Load<Template>("templates/PaperAirplane.json"), Vector3{0, 2, 0},
+                                     Quaternion::Identity());
+    ASSERT_NE(plane, nullptr);
+    auto* body = plane->GetComponent<RigidBody>();
+    body->SetUseGravity(false);
+    body->SetVelocity({6, 0, 0});
+    for (int i = 0; i < 30 && !door->hasMoved; ++i) s.Frame();
     EXPECT_TRUE(door->hasMoved);
     EXPECT_TRUE(cage->isButtonPressed);
 }

@@ -169,13 +169,22 @@ TEST(LineRemovalEvent, AnimatedObjectsFadeOverTheLastFifteenPercentOfTheirState)
         auto* ev = s.Make<LineRemovalEvent>(LineRemovalEventType::StartAnimation, {line});
         ev->objectsWithAnimator.push_back(anim);
         ev->animationName = "Fly";
+        // The sound plays once the animator is in the named state.
+        auto* sfx = SceneObject::Create("Sfx")->AddComponent<AudioSource>();
+        ev->sfxSource = sfx;
+        ev->animationSFX = s.Clip();
+        ev->sfxOnState = "Fly";
         line->Demolish();
         EXPECT_FALSE(ev->listening());
+        EXPECT_EQ(sfx->oneShotsPlaying(), 0);
+        s.Frames(3);
+        EXPECT_EQ(sfx->oneShotsPlaying(), 1);
         const float length = 1.0f / speed;
         int frames = 0;
         const auto runFor = [&](float seconds) {
             for (; frames * kFrame < seconds; ++frames) s.Frame();
         };
+        frames = 3;
         runFor(0.8f * length);
         ASSERT_TRUE(birdRef);
         EXPECT_FLOAT_EQ(sprite->color.a, 1.0f);

@@ -19,6 +19,10 @@
 #include "host/render/LineRenderer.h"
 #include "host/render/Screen.h"
 #include "host/render/SpriteRenderer.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/EventSystem.h"
+#include "host/ui/UiImage.h"
+#include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
 
 using namespace host;
@@ -319,6 +323,31 @@ TEST(PinholeRoadRepeat, RoutedClicksWithinTheDebounceCountOnce) {
         EXPECT_FALSE(one.a->isConnected);
         Time::SetScale(1.0f);
     }
+}
+
+TEST(PinholeRoadRepeat, TheUiUnderThePointerIsAskedBeforeTheScene) {
+    RoadScene s;
+    auto one = s.MakePair("One", 0);
+    // An overlay pinhole drawn right over the scene pinhole A.
+    SceneObject* canvasObj = SceneObject::Create("Canvas");
+    canvasObj->AddComponent<Canvas>();
+    canvasObj->AddComponent<UiRaycastReceiver>();
+    EventSystem::Ensure();
+    SceneObject* o = SceneObject::Create("Overlay");
+    o->transform().SetParent(&canvasObj->transform(), false);
+    auto* rect = o->AddComponent<UiRect>();
+    rect->sizeDelta = {120, 120};
+    o->AddComponent<UiImage>();
+    auto* overlay = o->AddComponent<PinholeRoadRepeat>();
+    s.Frame();
+    Vector2 at;
+    ASSERT_TRUE(UiSystem::ScreenPointOf(*o, at));
+    const Vector3 world = s.cam->ScreenToWorldPoint({at.x, at.y, 10});
+    one.a->transform().SetPosition({world.x, world.y, 0});
+    s.Frame();
+    s.ClickAt(at);
+    EXPECT_TRUE(overlay->isConnected);
+    EXPECT_FALSE(one.a->isConnected);
 }
 
 TEST(PinholeRoadRepeat, ABlockLeftByAnEarlierEngineDoesNotHoldClicks) {

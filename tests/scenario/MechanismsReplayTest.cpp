@@ -86,11 +86,15 @@ TEST(MechanismsReplay, ThePlayerMeetsEveryMechanism) {
              EXPECT_NEAR(d.X(car), 53.2f, 0.01f);
              EXPECT_NEAR(d.Y(car), 2.9f, 0.01f);
              EXPECT_FALSE(d.Active(car + "/WallLeft")) << "the walls are down again";
+             EXPECT_TRUE(d.Fields(kSection + "CarRig/CarButton", "ButtonCar")["_insideWindArea"].get<bool>())
+                 << "the player stands in the car's hearing area";
              EXPECT_NEAR(d.Y("Player"), 4.21f, 0.05f) << "on the car's roof, level with the ledge";
          }},
         {3799, "through the gate, past the crane and the birds",
          [](const Dump& d) {
-             EXPECT_TRUE(d.Fields(kSection + "Blower/BlowerButton", "ButtonBlower")["hasMoved"].get<bool>());
+             const nlohmann::json blower = d.Fields(kSection + "Blower/BlowerButton", "ButtonBlower");
+             EXPECT_TRUE(blower["hasMoved"].get<bool>());
+             EXPECT_FALSE(blower["_inside"].get<bool>()) << "the player has left the blower's hearing area";
              EXPECT_TRUE(d.Fields(kSection + "WindGate", "ButtonDoor")["hasMoved"].get<bool>());
              const nlohmann::json crane = d.Fields(kSection + "Crane", "BirdCraneSequence");
              EXPECT_TRUE(crane["started"].get<bool>());

@@ -41,10 +41,6 @@ class BGMManager : public host::Component {
     // The two music sources; made on this object when missing.
     host::Ref<host::AudioSource> srcA;
     host::Ref<host::AudioSource> srcB;
-    bool useA = true;
-    float baseVolA = 0.0f;
-    float baseVolB = 0.0f;
-    float curtainScale = 1.0f;
 
     host::AudioSource* Active() const { return useA ? srcA.Get() : srcB.Get(); }
     host::AudioSource* Inactive() const { return useA ? srcB.Get() : srcA.Get(); }
@@ -86,6 +82,11 @@ private:
     // The start clip's fade, decided in the creation step, starts as the manager goes live
     // (routines run only on live components), still within the same activation.
     bool _startClipPending = false;
+
+    bool useA = true;
+    float baseVolA = 0.0f;
+    float baseVolB = 0.0f;
+    float curtainScale = 1.0f;
 };
 
 }  // namespace game

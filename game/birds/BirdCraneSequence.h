@@ -32,14 +32,6 @@ class BirdCraneSequence : public host::Component {
     float fadeDuration = 2.0f;
     bool autoDisableWhenTargetGone = true;
     bool stopWhenTargetInactive = true;
-    bool started = false;
-    bool moving = false;
-    host::Vector3 worldTarget{};
-    host::Vector3 originalScale{1.0f, 1.0f, 1.0f};
-    host::Vector3 lastPlayerPosition{};
-    std::vector<host::Ref<host::SpriteRenderer>> srs;
-    std::vector<host::Ref<host::UiImage>> imgs;
-    std::vector<host::Ref<host::CanvasGroup>> cgs;
 
     // The crane exists and, with stopWhenTargetInactive, is active in the hierarchy.
     bool IsTargetValid() const;
@@ -53,6 +45,15 @@ private:
     void SetAlpha(float a);
     void StopForMissingBird();
     host::Routine FadeInRoutine();
+
+    bool started = false;
+    bool moving = false;
+    host::Vector3 worldTarget{};
+    host::Vector3 originalScale{1.0f, 1.0f, 1.0f};
+    host::Vector3 lastPlayerPosition{};
+    std::vector<host::Ref<host::SpriteRenderer>> srs;
+    std::vector<host::Ref<host::UiImage>> imgs;
+    std::vector<host::Ref<host::CanvasGroup>> cgs;
 };
 
 }  // namespace game

@@ -30,10 +30,7 @@ class BirdFlyController : public host::Component {
     float fadeOutTime = 0.35f;
     bool destroyOnFinish = true;
     bool disableCollidersOnFly = true;
-    std::vector<host::Ref<host::SpriteRenderer>> sprites;
-    bool triggered = false;
     bool lockRotation = true;
-    host::Quaternion fixedRot = host::Quaternion::Identity();
 
     // Take-off (once with oneShot).
     void StartFlight();
@@ -45,6 +42,10 @@ class BirdFlyController : public host::Component {
 
 private:
     host::Routine Fly();
+
+    std::vector<host::Ref<host::SpriteRenderer>> sprites;
+    bool triggered = false;
+    host::Quaternion fixedRot = host::Quaternion::Identity();
 };
 
 }  // namespace game

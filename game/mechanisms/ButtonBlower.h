@@ -28,8 +28,6 @@ class ButtonBlower : public host::Component {
     float fadeOutTime = 0.3f;
     host::Ref<host::SceneObject> loopArea;
     std::string hearerTag = "Player";
-    bool hasMoved = false;
-    host::Vector3 buttonOriginalPos{};
 
     // A press: click, wind on, and the button sinks once.
     void Press();
@@ -49,6 +47,10 @@ private:
 
     bool _inside = false;
     host::RoutineHandle _fadeCo;
+
+    bool hasMoved = false;
+
+    host::Vector3 buttonOriginalPos{};
 };
 
 // Added to the blower's hearing area: tells its owner when the hearer enters or leaves.

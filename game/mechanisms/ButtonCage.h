@@ -52,12 +52,6 @@ class ButtonCage : public host::Component {
     float jamShakeAmplitude = 0.05f;
     float jamShakeFrequency = 30.0f;
     std::vector<host::Ref<host::Transform>> extraJamShakeTargets;
-    bool isButtonPressed = false;
-    bool hasMoved = false;
-    bool waiterStarted = false;
-    bool jamActive = false;
-    host::Vector3 cageInitLocalPos{};
-    host::Vector3 buttonInitLocalPos{};
 
     // The press (repeated calls are harmless).
     void StartCageMove();
@@ -85,6 +79,14 @@ private:
     host::RoutineHandle _loopFadeCo;
     std::vector<host::Vector3> _extraShakeBase;  // extra targets' positions when the shake began
     bool _created = false;
+
+    bool isButtonPressed = false;
+    bool hasMoved = false;
+    bool waiterStarted = false;
+    bool jamActive = false;
+
+    host::Vector3 cageInitLocalPos{};
+    host::Vector3 buttonInitLocalPos{};
 };
 
 }  // namespace game

@@ -47,7 +47,6 @@ class ButtonDoor : public host::Component {
     float moveSpatialBlend = 0.0f;
     float jamShakeAmplitude = 0.05f;
     float jamShakeFrequency = 30.0f;
-    bool hasMoved = false;
 
     // The press (repeated calls are harmless).
     void StartDoorMove();
@@ -80,6 +79,8 @@ private:
     bool _created = false;
     host::RoutineHandle _jamShakeCo;
     host::RoutineHandle _loopFadeCo;
+
+    bool hasMoved = false;
 };
 
 }  // namespace game

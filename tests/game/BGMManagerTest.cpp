@@ -44,9 +44,9 @@ TEST_F(BgmTest, FirstManagerPersistsAndFadesItsStartClipInFromSilence) {
     float full = Level(6);
     ASSERT_GT(full, 0.2f);
     EXPECT_NEAR(middle / full, 0.5f, 0.05f);
-    EXPECT_FALSE(m->useA);  // the incoming source became the active one
+    EXPECT_FALSE(*m->Field<bool>("useA"));  // the incoming source became the active one
     EXPECT_EQ(m->Active(), m->srcB.Get());
-    EXPECT_FLOAT_EQ(m->baseVolB, 1.0f);
+    EXPECT_FLOAT_EQ(*m->Field<float>("baseVolB"), 1.0f);
     EXPECT_FALSE(m->srcA->isPlaying());
 }
 
@@ -66,7 +66,7 @@ TEST_F(BgmTest, CrossFadeIsHeardHalfAndHalfAtItsMidpoint) {
     EXPECT_NEAR(lowMid / lowFull, 0.5f, 0.05f);
     EXPECT_NEAR(highMid / highFull, 0.5f, 0.05f);
     EXPECT_LT(Level(6, kLowHz), 0.01f * lowFull);  // the outgoing source stopped
-    EXPECT_TRUE(m->useA);
+    EXPECT_TRUE(*m->Field<bool>("useA"));
     EXPECT_EQ(m->srcA->clip(), high);
     EXPECT_EQ(m->srcB->clip(), nullptr);
 }
@@ -78,9 +78,9 @@ TEST_F(BgmTest, VolumeModelCurtainAndFades) {
 
     // The curtain is kept within 0..1; the volume is curtain × base × master.
     m->SetCurtainScale(1.7f);
-    EXPECT_FLOAT_EQ(m->curtainScale, 1.0f);
+    EXPECT_FLOAT_EQ(*m->Field<float>("curtainScale"), 1.0f);
     m->SetCurtainScale(-0.2f);
-    EXPECT_FLOAT_EQ(m->curtainScale, 0.0f);
+    EXPECT_FLOAT_EQ(*m->Field<float>("curtainScale"), 0.0f);
     m->SetCurtainScale(0.5f);
     m->masterVolume = 0.5f;
     Frames(1);  // applied every frame
@@ -92,9 +92,9 @@ TEST_F(BgmTest, VolumeModelCurtainAndFades) {
     auto b = Tone("b", 4.0f, kHighHz);
     m->Play(b, -1.0f);
     Frames(66);  // 1.1 s: Play(clip, -1) takes defaultFade (1.2 s)
-    EXPECT_FALSE(m->useA);
+    EXPECT_FALSE(*m->Field<bool>("useA"));
     Frames(10);
-    EXPECT_TRUE(m->useA);
+    EXPECT_TRUE(*m->Field<bool>("useA"));
     EXPECT_LT(Level(6, kHighHz), 1e-4f);
     m->SetCurtainScale(1.0f);
     Frames(2);
@@ -121,8 +121,8 @@ TEST_F(BgmTest, FadeInCurrentRaisesEveryPlayingSource) {
     EXPECT_FLOAT_EQ(m->GetBaseVolume(m->source.Get()), 0.0f);
     m->FadeInCurrent(0.5f);
     Frames(40);
-    EXPECT_FLOAT_EQ(m->baseVolA, 1.0f);
-    EXPECT_FLOAT_EQ(m->baseVolB, 1.0f);
+    EXPECT_FLOAT_EQ(*m->Field<float>("baseVolA"), 1.0f);
+    EXPECT_FLOAT_EQ(*m->Field<float>("baseVolB"), 1.0f);
 }
 
 TEST_F(BgmTest, TheTemplateSourcesPlayingClipMovesToTheActiveSource) {
@@ -143,7 +143,7 @@ TEST_F(BgmTest, TheTemplateSourcesPlayingClipMovesToTheActiveSource) {
     m->EnsureDualSources();
     EXPECT_EQ(m->srcA->clip(), a);
     EXPECT_NEAR(m->srcA->time(), at, 1e-3f);
-    EXPECT_FLOAT_EQ(m->baseVolA, 0.5f);  // heard as before: 0.5 × master 0.5 = 0.25
+    EXPECT_FLOAT_EQ(*m->Field<float>("baseVolA"), 0.5f);  // heard as before: 0.5 × master 0.5 = 0.25
     EXPECT_FLOAT_EQ(m->srcA->volume(), 0.25f);
     EXPECT_FALSE(templ->isPlaying());
     EXPECT_EQ(templ->clip(), nullptr);

@@ -75,8 +75,8 @@ TEST(BirdCraneSequence, WalksOnlyWhileThePlayerWalks) {
     EXPECT_EQ(sprite->color.a, 0.0f) << "hidden until the player comes";
 
     seq->OnTriggerEnter(s.PlayerCollider());
-    EXPECT_TRUE(seq->started && seq->moving);
-    EXPECT_EQ(seq->worldTarget, Vector3(13, 0, 0));
+    EXPECT_TRUE(*seq->Field<bool>("started") && *seq->Field<bool>("moving"));
+    EXPECT_EQ(*seq->Field<Vector3>("worldTarget"), Vector3(13, 0, 0));
     s.Frame(15);
     EXPECT_NEAR(sprite->color.a, 0.5f, 0.04f);
     EXPECT_EQ(sprite->color.r, 0.5f) << "the colour is kept";
@@ -104,7 +104,7 @@ TEST(BirdCraneSequence, WalksOnlyWhileThePlayerWalks) {
         s.MovePlayerX(0.5f);
         s.Frame();
     }
-    EXPECT_FALSE(seq->moving);
+    EXPECT_FALSE(*seq->Field<bool>("moving"));
     EXPECT_NEAR(crane->transform().position().x, 13.0f, 0.1f);
     EXPECT_EQ(anim->GetFloat("Speed"), 0.0f);
     s.MovePlayerX(1.0f);
@@ -148,7 +148,7 @@ TEST(BirdFlyController, FliesAnArcToTheSkyAndGoes) {
         const Quaternion start = bird->transform().rotation();
 
         fly->OnTriggerEnter(s.PlayerCollider());
-        EXPECT_TRUE(fly->triggered);
+        EXPECT_TRUE(*fly->Field<bool>("triggered"));
         EXPECT_TRUE(bird->GetComponent<Animator>()->GetBool("IsFlying"));
         EXPECT_FALSE(bird->GetComponent<SphereCollider>()->enabled());
         bool turned = false;

@@ -210,7 +210,7 @@ TEST(ButtonBlower, EveryHitClicksAndTheRestoreLetsARunningMoveFinish) {
     EXPECT_EQ(buttonObj->transform().localPosition(), Vector3(1, 1, 0));
     EXPECT_FALSE(s.windLoop->isPlaying());
     EXPECT_FALSE(s.wind->activeSelf());
-    EXPECT_FALSE(blower->hasMoved);
+    EXPECT_FALSE(*blower->Field<bool>("hasMoved"));
     EXPECT_TRUE(blower->inside());
     s.Frame(15);
     EXPECT_EQ(buttonObj->transform().localPosition(), Vector3(1, 0.8f, 0));

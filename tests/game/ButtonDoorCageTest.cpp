@@ -195,7 +195,7 @@ TEST(ButtonDoor, HeldDoorJamsUntilTheThreadIsCutThenOpens) {
     // The cut: the door starts rising within 0.05 s.
     Destroy(thread);
     s.Frame(4);
-    EXPECT_TRUE(door->hasMoved);
+    EXPECT_TRUE(*door->Field<bool>("hasMoved"));
     EXPECT_FALSE(door->jamActive());
     s.Frame(90);  // 1.5 s
     EXPECT_NEAR(s.doorObj->transform().localPosition().y, 3.0f, 1e-5f);
@@ -212,7 +212,7 @@ TEST(ButtonDoor, DefaultDoorOpensAtOnce) {
     MechScene s;
     ButtonDoor* door = s.MakeDoor([](ButtonDoor&) {});
     door->StartDoorMove();
-    EXPECT_TRUE(door->hasMoved);
+    EXPECT_TRUE(*door->Field<bool>("hasMoved"));
     EXPECT_FALSE(door->jamActive());
     s.Frame(45);
     EXPECT_NEAR(s.doorObj->transform().localPosition().y, 1.5f, 0.05f) << "half-way after 0.75 s";
@@ -258,7 +258,7 @@ TEST(ButtonDoor, ResetDuringJamRestoresTheStart) {
     EXPECT_EQ(s.buttonObj->transform().localPosition(), Vector3(2, 2, 0));
     EXPECT_FALSE(s.loop->isPlaying());
     EXPECT_EQ(s.loop->volume(), 0.0f);
-    EXPECT_FALSE(door->jamActive() || door->buttonPressed() || door->waiterStarted() || door->hasMoved);
+    EXPECT_FALSE(door->jamActive() || door->buttonPressed() || door->waiterStarted() || *door->Field<bool>("hasMoved"));
     s.Frame(10);
     EXPECT_EQ(s.doorObj->transform().localPosition(), Vector3(0, 0, 0)) << "the shake stopped";
     door->StartDoorMove();
@@ -301,7 +301,7 @@ TEST(ButtonCage, JamsThenTravelsTwoSegments) {
     }
     Destroy(thread);
     s.Frame(4);
-    EXPECT_TRUE(cage->hasMoved);
+    EXPECT_TRUE(*cage->Field<bool>("hasMoved"));
     EXPECT_EQ(rope->transform().localPosition(), Vector3(5, 5, 0));
     EXPECT_TRUE(moving->activeSelf());
     s.Frame(40);  // 0.6 s of the first segment, then into the pause
@@ -316,7 +316,7 @@ TEST(ButtonCage, JamsThenTravelsTwoSegments) {
     // Not instant: both move back over the tween time.
     cage->ResetSceneLike(false, 0.5f);
     EXPECT_FALSE(finish->activeSelf());
-    EXPECT_FALSE(cage->isButtonPressed || cage->hasMoved || cage->waiterStarted);
+    EXPECT_FALSE(*cage->Field<bool>("isButtonPressed") || *cage->Field<bool>("hasMoved") || *cage->Field<bool>("waiterStarted"));
     s.Frame(15);
     const Vector3 half = s.doorObj->transform().localPosition();
     EXPECT_NEAR(half.x, 1.5f, 0.15f);
@@ -331,11 +331,11 @@ TEST(ButtonCage, JamsThenTravelsTwoSegments) {
     cage->requiredThread = required;
     cage->StartCageMove();
     s.Frame(3);
-    EXPECT_FALSE(cage->hasMoved);
+    EXPECT_FALSE(*cage->Field<bool>("hasMoved"));
     cage->ResetSceneLike(true, 0.2f);
     required->SetActive(true);
     cage->NotifyThreadStateChanged();
-    EXPECT_FALSE(cage->waiterStarted) << "an unpressed cage does not start waiting";
+    EXPECT_FALSE(*cage->Field<bool>("waiterStarted")) << "an unpressed cage does not start waiting";
 }
 
 // The head volume presses the door and the cage on the button's object or its parents, and
@@ -348,11 +348,11 @@ TEST(PlayerHeadButtonTrigger, PressesDoorAndCageAboveTheButton) {
     auto* buttonCollider = s.buttonObj->AddComponent<BoxCollider>();
     auto* head = Named("Head")->AddComponent<game::PlayerHeadButtonTrigger>();
     head->OnTriggerEnter(*buttonCollider);
-    EXPECT_FALSE(door->hasMoved) << "an untagged collider presses nothing";
+    EXPECT_FALSE(*door->Field<bool>("hasMoved")) << "an untagged collider presses nothing";
     s.buttonObj->SetTag("DoorButton");
     head->OnTriggerEnter(*buttonCollider);
-    EXPECT_TRUE(door->hasMoved);
-    EXPECT_TRUE(cage->isButtonPressed);
+    EXPECT_TRUE(*door->Field<bool>("hasMoved"));
+    EXPECT_TRUE(*cage->Field<bool>("isButtonPressed"));
 }
 
 // A thrown paper airplane that flies into a button presses the door and the cage above it.

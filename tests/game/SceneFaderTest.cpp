@@ -56,7 +56,7 @@ protected:
         for (int i = 0; i < limit; ++i) {
             Frames(1);
             alphas.push_back(f->alpha());
-            curtains.push_back(BGMManager::Instance() ? BGMManager::Instance()->curtainScale : 1.0f);
+            curtains.push_back(BGMManager::Instance() ? *BGMManager::Instance()->Field<float>("curtainScale") : 1.0f);
             if (i > 2 && !f->fading() && alphas.back() == 0.0f && alphas[alphas.size() - 2] == 0.0f) return;
         }
     }
@@ -75,7 +75,7 @@ TEST_F(SceneFaderTest, TheFirstGoMakesAClearPersistentFaderWithItsOverlay) {
     EXPECT_TRUE(f->object().scene()->isPersistent());
     EXPECT_FALSE(f->fadeInOnStart);
     EXPECT_FLOAT_EQ(f->alpha(), 0.0f);
-    EXPECT_FLOAT_EQ(music->curtainScale, 1.0f);
+    EXPECT_FLOAT_EQ(*music->Field<float>("curtainScale"), 1.0f);
     EXPECT_EQ(SceneFader::Ensure(), f);
 
     Transform* canvas = f->transform().Find("SceneFaderCanvas");
@@ -114,7 +114,7 @@ TEST_F(SceneFaderTest, ATransitionDarkensLoadsStartsTheNextClipAndClears) {
     float a = f->alpha();
     EXPECT_GT(a, 0.2f);
     EXPECT_LT(a, 0.8f);
-    EXPECT_NEAR(music->curtainScale, std::pow(1.0f - a, 1.8f), 1e-5f);
+    EXPECT_NEAR(*music->Field<float>("curtainScale"), std::pow(1.0f - a, 1.8f), 1e-5f);
     EXPECT_TRUE(f->group()->blocksPointer);
     EXPECT_TRUE(f->group()->interactable);
 
@@ -123,7 +123,7 @@ TEST_F(SceneFaderTest, ATransitionDarkensLoadsStartsTheNextClipAndClears) {
     EXPECT_EQ(loads, (std::vector<std::string>{"To"}));
     Frames(30);
     EXPECT_FLOAT_EQ(f->alpha(), 1.0f);
-    EXPECT_FLOAT_EQ(music->curtainScale, 0.0f);
+    EXPECT_FLOAT_EQ(*music->Field<float>("curtainScale"), 0.0f);
     EXPECT_EQ(music->Inactive()->clip(), next);  // fading in, not yet heard
     EXPECT_LT(Level(6, kHighHz), 1e-4f);
 
@@ -186,7 +186,7 @@ TEST_F(SceneFaderTest, ZeroSecondFadesAndTheExponentTowardTheSameAlpha) {
 
     f->SetAlpha(0.5f);
     f->StartRoutine(f->FadeTo(0.5f, 0.0f, true));
-    EXPECT_NEAR(music->curtainScale, 0.5f, 1e-6f);  // the clearing exponent (1), not 1.8
+    EXPECT_NEAR(*music->Field<float>("curtainScale"), 0.5f, 1e-6f);  // the clearing exponent (1), not 1.8
 }
 
 TEST_F(SceneFaderTest, APlacedFaderStartsDarkAndALaterOneRemovesItself) {

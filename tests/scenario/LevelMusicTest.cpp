@@ -103,7 +103,7 @@ TEST(LevelMusic, TheLevelTrackIsHandedOnThroughTheExit) {
     EXPECT_EQ(engine->FindAll<game::BGMManager>().size(), 1u);
     EXPECT_EQ(music->Active()->clip(), track);
     EXPECT_GT(music->Active()->time(), before);
-    EXPECT_FLOAT_EQ(music->curtainScale, 1.0f);
+    EXPECT_FLOAT_EQ(*music->Field<float>("curtainScale"), 1.0f);
     mix.clear();
     engine->RunFrames(30, kFrame);
     EXPECT_NEAR(Rms(mix) / playing, 1.0f, 0.35f);

@@ -258,7 +258,8 @@ TEST(ButtonDoor, ResetDuringJamRestoresTheStart) {
     EXPECT_EQ(s.buttonObj->transform().localPosition(), Vector3(2, 2, 0));
     EXPECT_FALSE(s.loop->isPlaying());
     EXPECT_EQ(s.loop->volume(), 0.0f);
-    EXPECT_FALSE(door->jamActive() || door->buttonPressed() || door->waiterStarted() || *door->Field<bool>("hasMoved"));
+    EXPECT_FALSE(door->jamActive() || door->buttonPressed() || door->waiterStarted() ||
+                 *door->Field<bool>("hasMoved"));
     s.Frame(10);
     EXPECT_EQ(s.doorObj->transform().localPosition(), Vector3(0, 0, 0)) << "the shake stopped";
     door->StartDoorMove();
@@ -316,7 +317,8 @@ TEST(ButtonCage, JamsThenTravelsTwoSegments) {
     // Not instant: both move back over the tween time.
     cage->ResetSceneLike(false, 0.5f);
     EXPECT_FALSE(finish->activeSelf());
-    EXPECT_FALSE(*cage->Field<bool>("isButtonPressed") || *cage->Field<bool>("hasMoved") || *cage->Field<bool>("waiterStarted"));
+    EXPECT_FALSE(*cage->Field<bool>("isButtonPressed") || *cage->Field<bool>("hasMoved") ||
+                 *cage->Field<bool>("waiterStarted"));
     s.Frame(15);
     const Vector3 half = s.doorObj->transform().localPosition();
     EXPECT_NEAR(half.x, 1.5f, 0.15f);
@@ -370,9 +372,9 @@ TEST(PaperAirplane, FlyingIntoADoorButtonPressesDoorAndCage) {
     auto* body = plane->GetComponent<RigidBody>();
     body->SetUseGravity(false);
     body->SetVelocity({6, 0, 0});
-    for (int i = 0; i < 30 && !door->hasMoved; ++i) s.Frame();
-    EXPECT_TRUE(door->hasMoved);
-    EXPECT_TRUE(cage->isButtonPressed);
+    for (int i = 0; i < 30 && !*door->Field<bool>("hasMoved"); ++i) s.Frame();
+    EXPECT_TRUE(*door->Field<bool>("hasMoved"));
+    EXPECT_TRUE(*cage->Field<bool>("isButtonPressed"));
 }
 
 }  // namespace

@@ -32,14 +32,15 @@ inline uint8_t StayHooksOf(const SceneObject& o) {
 // kept in the collider's record until a component joins or leaves any object, or the collider
 // moves to another body (Attach clears `hooksSeen`).
 template <typename Rec>
-uint8_t SideStayHooks(Rec& r) {
-    const uint64_t now = SceneObject::componentChanges();
-    if (r.hooksSeen != now) {
-        r.hooks = StayHooksOf(*r.object);
-        if (r.body && r.body->object != r.object) r.hooks |= StayHooksOf(*r.body->object);
-        r.hooksSeen = now;
-    }
+[[gnu::noinline]] uint8_t RefreshStayHooks(Rec& r) {
+    r.hooks = StayHooksOf(*r.object);
+    if (r.body && r.body->object != r.object) r.hooks |= StayHooksOf(*r.body->object);
+    r.hooksSeen = SceneObject::componentChanges();
     return r.hooks;
+}
+template <typename Rec>
+inline uint8_t SideStayHooks(Rec& r) {
+    return r.hooksSeen == SceneObject::componentChanges() ? r.hooks : RefreshStayHooks(r);
 }
 
 // Calls fn on every enabled component of the object while alive() holds, tolerating changes made

@@ -80,8 +80,22 @@ public:
         uint32_t count;
         Payload payload;  // what the world adds for the calls (impulses, velocities)
         // A stay whose objects have no component that overrides the stay call: see
-        // DeliverStep. The world may leave out its points and payload (see callsAhead).
+        // DeliverStep.
         bool unheard;
+    };
+
+    // An unheard stay as first collected: only made into an event when some call of the step
+    // may change who hears it (see FinishQuiet). `source` is the world's own note of where the
+    // pair was found (the 3D world's manifold).
+    struct Quiet {
+        Rec* a;
+        Rec* b;
+        uint64_t key;
+        uint32_t serial;
+        uint32_t at;  // position among the step's stays
+        bool trigger;
+        bool swapped;
+        const void* source;
     };
 
     PairLedger(size_t eventReserve, size_t pointReserve) {
@@ -106,6 +120,7 @@ public:
         starts.clear();
         stays.clear();
         heardStays_.clear();
+        quiet_.clear();
         points.clear();
     }
 
@@ -113,8 +128,9 @@ public:
     // with the sides in creation order (`swapped` when c1 is side a); the caller adds points and
     // payload to the event returned. `stayHook` is the StayHooks bit of the call a stay of this
     // pair makes; 0 when its stays are not reported. Null when the pair was already recorded in
-    // this step, or for a stay that is not reported.
-    Event* Touch(Rec* c0, Rec* c1, bool trigger, uint8_t stayHook, bool& swapped) {
+    // this step, for a stay that is not reported, and for one that no one hears (kept as Quiet
+    // with `source`).
+    Event* Touch(Rec* c0, Rec* c1, bool trigger, uint8_t stayHook, bool& swapped, const void* source) {
         swapped = c1->sequence < c0->sequence;
         Rec* a = swapped ? c1 : c0;
         Rec* b = swapped ? c0 : c1;
@@ -132,20 +148,42 @@ public:
         pair->stamp = stepStamp_;
         pair->trigger = trigger;
         ++seen_;
-        if (!inserted && stayHook == 0) return nullptr;
-        bool unheard = false;
         if (!inserted) {
-            unheard = ((SideStayHooks(*a) | SideStayHooks(*b)) & stayHook) == 0;
-            if (!unheard) heardStays_.push_back(static_cast<uint32_t>(stays.size()));
+            if (stayHook == 0) return nullptr;
+            if (((SideStayHooks(*a) | SideStayHooks(*b)) & stayHook) == 0) {
+                const auto at = static_cast<uint32_t>(stays.size() + quiet_.size());
+                quiet_.push_back({a, b, key, pair->serial, at, trigger, swapped, source});
+                return nullptr;
+            }
+            heardStays_.push_back(static_cast<uint32_t>(stays.size() + quiet_.size()));
         }
         std::vector<Event>& list = inserted ? starts : stays;
-        list.push_back({inserted ? PairEvent::Start : PairEvent::Stay, trigger, a->collider, b->collider, BodyOf(a),
-                        BodyOf(b), a->handle, b->handle, key, pair->serial, removals_, 0, 0, Payload{}, unheard});
+        list.push_back(MakeEvent(inserted ? PairEvent::Start : PairEvent::Stay, trigger, a, b, key, pair->serial));
         return &list.back();
     }
 
-    // Whether this step's delivery will make any call at all: when not, the unheard stays are
-    // passed over for certain and need neither points nor payload. Asked after SweepStale.
+    // Once the step's pairs are collected (after SweepStale): when some call of this step may
+    // change who hears the unheard stays, they become events in their places among the stays,
+    // fill(event, quiet) adding their points and payload; otherwise they are passed over for
+    // certain and cost nothing more.
+    template <typename Fill>
+    void FinishQuiet(Fill&& fill) {
+        if (quiet_.empty() || !callsAhead()) return;
+        merged_.clear();
+        merged_.reserve(stays.size() + quiet_.size());
+        size_t next = 0;
+        for (const Quiet& q : quiet_) {
+            while (merged_.size() < q.at) merged_.push_back(stays[next++]);
+            merged_.push_back(MakeEvent(PairEvent::Stay, q.trigger, q.a, q.b, q.key, q.serial));
+            merged_.back().unheard = true;
+            fill(merged_.back(), q);
+        }
+        while (next < stays.size()) merged_.push_back(stays[next++]);
+        stays.swap(merged_);
+        quiet_.clear();
+    }
+
+    // Whether this step's delivery will make any call at all. Asked after SweepStale.
     bool callsAhead() const { return !ends.empty() || !starts.empty() || !heardStays_.empty(); }
 
     // Pairs not seen touching in this step have ended; their ends are queued in key order.
@@ -262,6 +300,11 @@ private:
         c.pairs.pop_back();
     }
 
+    Event MakeEvent(PairEvent type, bool trigger, Rec* a, Rec* b, uint64_t key, uint32_t serial) const {
+        return {type, trigger, a->collider, b->collider, BodyOf(a), BodyOf(b), a->handle, b->handle, key, serial,
+                removals_, 0, 0, Payload{}, false};
+    }
+
     Event EndOf(const Pair& p, uint64_t key) const {
         return {PairEvent::End, p.trigger, p.a->collider, p.b->collider, BodyOf(p.a), BodyOf(p.b), p.a->handle,
                 p.b->handle, key, p.serial, removals_, 0, 0, Payload{}, false};
@@ -279,7 +322,9 @@ private:
     size_t seen_ = 0;  // pairs seen touching in this step
     uint32_t gatheredRemovals_ = 0;
     uint64_t gatheredComponents_ = 0;
-    std::vector<uint32_t> heardStays_;  // positions in `stays`
+    std::vector<uint32_t> heardStays_;  // positions in `stays` (with the quiet ones in place)
+    std::vector<Quiet> quiet_;
+    std::vector<Event> merged_;
     std::vector<uint64_t> stale_;
 };
 

@@ -287,7 +287,8 @@ struct PhysicsWorld2D::Impl {
     void Touch(Collider2DRecord* c0, Collider2DRecord* c1, bool trigger, b2Contact* contact) {
         bool swap;
         // Solid contacts report starts and ends only.
-        PendingEvent2D* queued = ledger.Touch(c0, c1, trigger, trigger ? physics_detail::kHearsTriggerStay2D : 0, swap);
+        PendingEvent2D* queued =
+            ledger.Touch(c0, c1, trigger, trigger ? physics_detail::kHearsTriggerStay2D : 0, swap, nullptr);
         if (!queued) return;
         PendingEvent2D& e = *queued;
         Collider2DRecord* a = swap ? c1 : c0;
@@ -349,6 +350,9 @@ struct PhysicsWorld2D::Impl {
             }
         }
         ledger.SweepStale();
+        ledger.FinishQuiet([](PendingEvent2D& e, const Ledger2D::Quiet& q) {
+            e.payload = {SideVelocity(q.a), SideVelocity(q.b)};
+        });
     }
 
     template <typename Alive>

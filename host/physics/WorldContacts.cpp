@@ -112,7 +112,6 @@ void PhysicsWorld::Impl::AddContact(PendingEvent& e, const btPersistentManifold&
 
 void PhysicsWorld::Impl::GatherContacts() {
     ledger.BeginStep();
-    quietContacts.clear();
     const float offset = owner.contactOffset_;
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -132,21 +131,16 @@ void PhysicsWorld::Impl::GatherContacts() {
 
         bool swap;
         const uint8_t hook = trigger ? physics_detail::kHearsTriggerStay : physics_detail::kHearsContactStay;
-        PendingEvent* e = ledger.Touch(c0, c1, trigger, hook, swap);
-        if (!e || trigger) continue;  // a second manifold of the same pair, or a trigger
-        ColliderRecord* a = swap ? c1 : c0;
-        ColliderRecord* b = swap ? c0 : c1;
-        if (e->unheard) {
-            // Its points are wanted only if some call of this step changes who hears it.
-            quietContacts.push_back({static_cast<uint32_t>(ledger.stays.size() - 1), m, swap, a, b});
-            continue;
-        }
-        AddContact(*e, *m, swap, *a, *b);
+        PendingEvent* e = ledger.Touch(c0, c1, trigger, hook, swap, m);
+        // Done: a second manifold of the same pair, a trigger, or a stay that no one hears.
+        if (!e || trigger) continue;
+        AddContact(*e, *m, swap, swap ? *c1 : *c0, swap ? *c0 : *c1);
     }
     // Pairs not seen this step have ended.
     ledger.SweepStale();
-    if (ledger.callsAhead())
-        for (const QuietContact& q : quietContacts) AddContact(ledger.stays[q.stay], *q.manifold, q.swap, *q.a, *q.b);
+    ledger.FinishQuiet([&](PendingEvent& e, const physics3d::Ledger::Quiet& q) {
+        if (!q.trigger) AddContact(e, *static_cast<const btPersistentManifold*>(q.source), q.swapped, *q.a, *q.b);
+    });
 }
 
 void PhysicsWorld::Impl::EndPairsOf(ColliderRecord& c, std::vector<PendingEvent>& out) {

@@ -112,15 +112,6 @@ struct PhysicsWorld::Impl {
     uint32_t queryStamp = 0;
     Scene* unloading = nullptr;
     std::vector<physics3d::RayHitScratch> rayHits;
-    // This step's stays of solid contacts that no one hears yet, with their manifolds.
-    struct QuietContact {
-        uint32_t stay;  // position in the ledger's stays
-        const btPersistentManifold* manifold;
-        bool swap;
-        const ColliderRecord* a;
-        const ColliderRecord* b;
-    };
-    std::vector<QuietContact> quietContacts;
 
     // ---- bodies and colliders (WorldBodies.cpp) ----
     void ApplySettings(BodyRecord& b);

@@ -86,9 +86,17 @@ Touch* Input::FindTouchMutable(int id) {
     return nullptr;
 }
 
-bool Input::GetButton(int b) const { return ValidButton(b) && (buttons_ >> b & 1u); }
-bool Input::GetButtonDown(int b) const { return ValidButton(b) && (buttonsDown_ >> b & 1u); }
-bool Input::GetButtonUp(int b) const { return ValidButton(b) && (buttonsUp_ >> b & 1u); }
+namespace {
+// A pointer button a caller asks about must exist (0..kButtonCount-1).
+bool CheckButton(int b) {
+    return HOST_CHECK(b >= 0 && b < Input::kButtonCount,
+                      "pointer button " + std::to_string(b) + " (0.." + std::to_string(Input::kButtonCount - 1) + ")");
+}
+}  // namespace
+
+bool Input::GetButton(int b) const { return CheckButton(b) && (buttons_ >> b & 1u); }
+bool Input::GetButtonDown(int b) const { return CheckButton(b) && (buttonsDown_ >> b & 1u); }
+bool Input::GetButtonUp(int b) const { return CheckButton(b) && (buttonsUp_ >> b & 1u); }
 
 static bool ValidKey(Key k) {
     int i = static_cast<int>(k);

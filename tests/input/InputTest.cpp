@@ -117,7 +117,13 @@ TEST(Input, PointerButtonsAndTheTouchMadeFromThem) {
     in.PointerDown(1);
     engine.Tick(1 / 60.f);
     EXPECT_TRUE(in.GetButton(0) && in.GetButtonDown(0) && in.GetButtonDown(1));
-    EXPECT_FALSE(in.GetButtonDown(2) || in.GetButton(99) || in.GetButton(-1));
+    EXPECT_FALSE(in.GetButtonDown(2));
+    {
+        // Asking about a button that does not exist is a caller's mistake: it is never held.
+        ScopedContractMode logging(ContractMode::LogOnce);
+        EXPECT_FALSE(in.GetButton(99) || in.GetButton(-1));
+        EXPECT_TRUE(Log::Contains("pointer button 99", LogLevel::Error));
+    }
     EXPECT_EQ(in.pointerPosition(), Vector2(50, 60));
     ASSERT_EQ(in.touchCount(), 1);
     EXPECT_TRUE(in.GetTouch(0).fromPointer);

@@ -366,18 +366,21 @@ void Window::SetResolution(int width, int height, bool fullscreen) {
     if (!Engine::Exists() || width <= 0 || height <= 0) return;
     Window& w = Current();
     w.fullscreen_ = fullscreen;
-    if (w.window_) {
-        if (!w.options_.headless) SDL_SetWindowFullscreen(AsWindow(w.window_), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        SDL_SetWindowSize(AsWindow(w.window_), width, height);
+    w.askedWidth_ = width;
+    w.askedHeight_ = height;
+    if (w.window_ && !w.options_.headless) {
+        SDL_Window* sw = AsWindow(w.window_);
+        SDL_SetWindowFullscreen(sw, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_SetWindowSize(sw, width, height);
+        if (!fullscreen) SDL_SetWindowPosition(sw, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         w.UpdateSize();
     }
-    if (!w.window_ || w.options_.headless) {
-        // Without a display the new size is taken as asked.
-        w.width_ = width;
-        w.height_ = height;
-        Screen::SetSize(width, height);
-    }
+    // Without a display the picture keeps the run's size: the request is only recorded.
 }
+
+int Window::WindowWidth() { return Engine::Exists() ? Current().askedWidth_ : 0; }
+
+int Window::WindowHeight() { return Engine::Exists() ? Current().askedHeight_ : 0; }
 
 int Window::MainDisplayWidth() {
     if (Engine::Exists() && Current().window_ && !Current().options_.headless) {

@@ -5,7 +5,9 @@
 //
 // The display operations (fullscreen flag, window mode, resolution, the main display's height,
 // quitting) act on the current engine's window; headless runs record them without a display,
-// and the offscreen display counts as 1920 x 1080.
+// and the offscreen display counts as 1920 x 1080. A headless picture keeps the size the run
+// chose (so that a replay's screen points mean the same throughout); a resolution asked of it
+// is only recorded (`WindowWidth`, `WindowHeight`).
 #pragma once
 
 #include <cstdint>
@@ -96,6 +98,9 @@ public:
     static void SetMode(WindowMode mode);
     // Changes the window's size; `fullscreen` sets the flag too.
     static void SetResolution(int width, int height, bool fullscreen);
+    // The window size last asked for through SetResolution (0 before any).
+    static int WindowWidth();
+    static int WindowHeight();
     static int MainDisplayWidth();
     static int MainDisplayHeight();
     // Asks the program to end after this frame.
@@ -128,6 +133,7 @@ private:
     std::string rendererName_;
     bool accelerated_ = false;
     int width_ = 0, height_ = 0;
+    int askedWidth_ = 0, askedHeight_ = 0;
     uint32_t generation_ = 0;
     bool fullscreen_ = false;
     WindowMode mode_ = WindowMode::Windowed;

@@ -529,7 +529,7 @@ TEST_F(RealContent, TheProjectSettingsLoadAndTheBuildListResolves) {
     // Loading the scenes themselves needs the game's component types: the scenario tests do it.
     ASSERT_TRUE(Project::Load());
     ASSERT_FALSE(Project::BuildList().empty());
-    EXPECT_EQ(Project::BuildList().front(), "Level1");
+    EXPECT_EQ(Project::BuildList().front(), "Level0");  // the start menu comes first
     for (const std::string& name : Project::BuildList())
         EXPECT_FALSE(ReadText("content/" + Project::ScenePath(name)).empty()) << name;
     EXPECT_EQ(Layers::FromName("Pinhole"), 3);

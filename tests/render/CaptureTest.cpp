@@ -159,10 +159,13 @@ TEST(RenderTargets, SettingsAreKeptInRange) {
 TEST(WindowHeadless, DisplayOperationsWithoutADisplay) {
     rendertest::Scene s(320, 200);
     EXPECT_EQ(Window::MainDisplayHeight(), 1080);
+    // The headless picture keeps the run's size; the asked window size is recorded.
     Window::SetResolution(576, 324, false);
-    EXPECT_EQ(Screen::Width(), 576);
-    EXPECT_EQ(Screen::Height(), 324);
-    EXPECT_EQ(Capture::Screen(1)->width, 576);
+    EXPECT_EQ(Window::WindowWidth(), 576);
+    EXPECT_EQ(Window::WindowHeight(), 324);
+    EXPECT_EQ(Screen::Width(), 320);
+    EXPECT_EQ(Screen::Height(), 200);
+    EXPECT_EQ(Capture::Screen(1)->width, 320);
     Window::SetMode(WindowMode::Maximized);
     Window::SetFullscreen(true);
     EXPECT_EQ(Window::Mode(), WindowMode::Maximized);

@@ -1,0 +1,119 @@
+#include "game/menus/PauseWindowModeButton.h"
+
+#include <cmath>
+
+#include "host/core/Math.h"
+#include "host/core/SceneObject.h"
+#include "host/data/Prefs.h"
+#include "host/data/SceneLoader.h"
+#include "host/render/Window.h"
+
+namespace game {
+
+using namespace host;
+
+namespace {
+
+constexpr float kMinRatio = 0.3f;
+constexpr float kMaxRatio = 0.9f;
+constexpr float kStartupHeightRatio = 0.7f;
+
+// The nearest integer, a value exactly halfway going to the even one.
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+// The window mode chosen in an earlier run, applied before the first scene loads.
+HOST_STARTUP_HOOK(WindowModeRestore) {
+    Prefs& prefs = Prefs::Shared();
+    if (!prefs.HasKey(PauseWindowModeButton::PREF_KEY)) return;
+    PauseWindowModeButton::ApplyWindowMode(prefs.GetInt(PauseWindowModeButton::PREF_KEY, 1) == 1, kStartupHeightRatio);
+}
+
+HOST_REGISTER_COMPONENT(PauseWindowModeButton, 0) {
+    t.Field("label", &PauseWindowModeButton::label);
+    t.Field("fullscreenText", &PauseWindowModeButton::fullscreenText);
+    t.Field("windowedText", &PauseWindowModeButton::windowedText);
+    t.Field("windowHeightRatio", &PauseWindowModeButton::windowHeightRatio);
+    t.Field("hoverLightFullscreen", &PauseWindowModeButton::hoverLightFullscreen);
+    t.Field("hoverLightWindowed", &PauseWindowModeButton::hoverLightWindowed);
+    t.Field("relatedButton", &PauseWindowModeButton::relatedButton);
+    t.Field("_isFullscreen", &PauseWindowModeButton::_isFullscreen);
+    t.Field("_isPointerOver", &PauseWindowModeButton::_isPointerOver);
+    t.Operation("ToggleWindowMode", &PauseWindowModeButton::ToggleWindowMode);
+    t.Operation("ApplyMode", &PauseWindowModeButton::ApplyMode);
+    t.Operation("UpdateLabel", &PauseWindowModeButton::UpdateLabel);
+    t.Operation("RefreshHoverLight", &PauseWindowModeButton::RefreshHoverLight);
+}
+
+PauseWindowModeButton::Size PauseWindowModeButton::WindowedSize(float heightRatio, int displayHeight) {
+    const double ratio = Clamp(heightRatio, kMinRatio, kMaxRatio);
+    Size s;
+    s.height = RoundHalfEven(ratio * displayHeight);
+    s.width = RoundHalfEven(static_cast<double>(s.height) * 16.0 / 9.0);
+    return s;
+}
+
+void PauseWindowModeButton::ApplyWindowMode(bool fullscreen, float heightRatio) {
+    if (fullscreen) {
+        Window::SetMode(WindowMode::Maximized);
+        Window::SetFullscreen(true);
+        return;
+    }
+    Window::SetMode(WindowMode::Windowed);
+    Window::SetFullscreen(false);
+    Size s = WindowedSize(heightRatio, Window::MainDisplayHeight());
+    Window::SetResolution(s.width, s.height, false);
+}
+
+void PauseWindowModeButton::OnCreate() {
+    // 1. The stored choice, else the mode the window is in.
+    Prefs& prefs = Prefs::Shared();
+    if (prefs.HasKey(PREF_KEY))
+        _isFullscreen = prefs.GetInt(PREF_KEY, 1) == 1;
+    else
+        _isFullscreen = Window::Mode() != WindowMode::Windowed;
+    ApplyMode(_isFullscreen);
+    UpdateLabel();
+    HoverLightsOff();
+}
+
+void PauseWindowModeButton::ApplyMode(bool fullscreen) { ApplyWindowMode(fullscreen, windowHeightRatio); }
+
+void PauseWindowModeButton::UpdateLabel() {
+    if (UiText* t = label.Get()) t->text = _isFullscreen ? fullscreenText : windowedText;
+}
+
+void PauseWindowModeButton::ToggleWindowMode() {
+    _isFullscreen = !_isFullscreen;
+    ApplyMode(_isFullscreen);
+    UpdateLabel();
+    Prefs& prefs = Prefs::Shared();
+    prefs.SetInt(PREF_KEY, _isFullscreen ? 1 : 0);
+    prefs.Save();
+    if (_isPointerOver) RefreshHoverLight();
+}
+
+void PauseWindowModeButton::OnPointerEnter(const PointerEvent&) {
+    _isPointerOver = true;
+    UiButton* related = relatedButton.Get();
+    if (!related || related->IsInteractable()) RefreshHoverLight();
+}
+
+void PauseWindowModeButton::OnPointerExit(const PointerEvent&) {
+    _isPointerOver = false;
+    HoverLightsOff();
+}
+
+void PauseWindowModeButton::HoverLightsOff() {
+    if (SceneObject* o = hoverLightFullscreen.Get()) o->SetActive(false);
+    if (SceneObject* o = hoverLightWindowed.Get()) o->SetActive(false);
+}
+
+void PauseWindowModeButton::RefreshHoverLight() {
+    HoverLightsOff();
+    SceneObject* on = _isFullscreen ? hoverLightFullscreen.Get() : hoverLightWindowed.Get();
+    if (on) on->SetActive(true);
+}
+
+}  // namespace game

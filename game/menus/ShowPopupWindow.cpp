@@ -1,0 +1,114 @@
+#include "game/menus/ShowPopupWindow.h"
+
+#include <algorithm>
+
+#include "game/camera/CameraShake.h"
+#include "host/core/SceneObject.h"
+#include "host/core/Transform.h"
+#include "host/core/Tween.h"
+#include "host/physics/Collider.h"
+
+namespace game {
+
+using namespace host;
+
+namespace {
+constexpr float kShortestFade = 0.0001f;
+constexpr float kMaxVolume = 5.0f;
+}  // namespace
+
+HOST_REGISTER_COMPONENT(ShowPopupWindow, 0) {
+    t.Field("popupWindowObject", &ShowPopupWindow::popupWindowObject);
+    t.Field("objectToDrop", &ShowPopupWindow::objectToDrop);
+    t.Field("objectTargetPosition", &ShowPopupWindow::objectTargetPosition);
+    t.Field("sfxSource", &ShowPopupWindow::sfxSource);
+    t.Field("popupSFX", &ShowPopupWindow::popupSFX);
+    t.Field("popupSFXVolume", &ShowPopupWindow::popupSFXVolume);
+    t.Field("dropLoopSource", &ShowPopupWindow::dropLoopSource);
+    t.Field("dropLoopClip", &ShowPopupWindow::dropLoopClip);
+    t.Field("dropLoopVolume", &ShowPopupWindow::dropLoopVolume);
+    t.Field("dropFadeIn", &ShowPopupWindow::dropFadeIn);
+    t.Field("dropFadeOut", &ShowPopupWindow::dropFadeOut);
+    t.Field("dropSpatialBlend", &ShowPopupWindow::dropSpatialBlend);
+    t.Field("hasSeenPopup", &ShowPopupWindow::hasSeenPopup);
+}
+
+void ShowPopupWindow::OnCreate() {
+    // 1. The sources play only when told to.
+    if (AudioSource* s = sfxSource.Get()) {
+        s->SetPlayOnCreation(false);
+        s->SetClip(nullptr);
+    }
+    if (AudioSource* s = dropLoopSource.Get()) {
+        s->SetPlayOnCreation(false);
+        s->SetClip(nullptr);
+        s->SetLoop(true);
+        s->SetSpatialBlend(dropSpatialBlend);
+    }
+}
+
+void ShowPopupWindow::OnTriggerEnter(Collider& other) {
+    // 2. The player's first entry.
+    if (!other.CompareTag("Player") || hasSeenPopup) return;
+    if (!popupWindowObject || !objectToDrop) return;
+    popupWindowObject->SetActive(true);
+    hasSeenPopup = true;
+    if (AudioSource* s = sfxSource.Get(); s && popupSFX) s->PlayOneShot(popupSFX, popupSFXVolume);
+    if (CameraShake* shake = CameraShake::instance()) shake->StartCameraShake();
+    StartRoutine(DropObject());
+}
+
+Routine ShowPopupWindow::DropObject() {
+    // 1. The loop fades in.
+    if (AudioSource* s = dropLoopSource.Get(); s && dropLoopClip) {
+        s->SetClip(dropLoopClip);
+        s->SetLoop(true);
+        s->SetSpatialBlend(dropSpatialBlend);
+        s->SetVolume(0.0f);
+        s->Play();
+        co_await CoFade(dropLoopSource, Clamp(dropLoopVolume, 0.0f, kMaxVolume), std::max(dropFadeIn, kShortestFade));
+    }
+    // 2. The object moves to its place over 2 seconds of game time.
+    if (Transform* drop = objectToDrop.Get()) {
+        const Vector3 p0 = drop->localPosition();
+        const Vector3 target = objectTargetPosition;
+        Ref<Transform> moved = objectToDrop;
+        Tween move;
+        move.duration = kDropSeconds;
+        move.timeBase = TimeBase::Game;
+        move.write = [moved, p0, target](float k, bool atEnd) {
+            Transform* tr = moved.Get();
+            if (!tr) return false;
+            // 3. Exactly the target at the end.
+            tr->SetLocalPosition(atEnd ? target : p0 + (target - p0) * k);
+            return true;
+        };
+        co_await RunTween(std::move(move));
+    }
+    // 4. The loop fades out and stops.
+    if (AudioSource* s = dropLoopSource.Get(); s && s->isPlaying()) {
+        co_await CoFade(dropLoopSource, 0.0f, std::max(dropFadeOut, kShortestFade));
+        if (AudioSource* still = dropLoopSource.Get()) {
+            still->Stop();
+            still->SetClip(nullptr);
+        }
+    }
+}
+
+Routine ShowPopupWindow::CoFade(Ref<AudioSource> src, float to, float seconds) {
+    AudioSource* s = src.Get();
+    if (!s) co_return;
+    const float from = s->volume();
+    Tween fade;
+    fade.duration = std::max(seconds, kShortestFade);
+    fade.timeBase = TimeBase::Game;
+    fade.write = [src, from, to](float k, bool atEnd) {
+        AudioSource* a = src.Get();
+        if (!a) return false;
+        a->SetVolume(TweenValue(from, to, k, atEnd));
+        return true;
+    };
+    co_await RunTween(std::move(fade));
+}
+
+}  // namespace game

@@ -15,7 +15,7 @@ Ref<CameraShake> g_instance;
 HOST_REGISTER_COMPONENT(CameraShake, 0) {
     t.Field("shakeMagnitude", &CameraShake::shakeMagnitude);
     t.Field("uiPixelMultiplier", &CameraShake::uiPixelMultiplier);
-    t.Field("shouldShaking", &CameraShake::shouldShaking);
+    t.Field("shouldShaking", &CameraShake::shouldShake);  // named as the scenes have it
     t.Field("UiOffset", &CameraShake::uiOffset_);
     t.Operation("StartCameraShake", &CameraShake::StartCameraShake);
     t.Operation("StopCameraShake", &CameraShake::StopCameraShake);
@@ -37,16 +37,16 @@ void CameraShake::OnDestroy() {
     if (g_instance.Get() == this) g_instance = nullptr;
 }
 
-void CameraShake::OnBeforeFirstFrame() { shouldShaking = false; }
+void CameraShake::OnBeforeFirstFrame() { shouldShake = false; }
 
 void CameraShake::StartCameraShake() {
     StopRoutine(shaking_);
-    shouldShaking = true;
+    shouldShake = true;
     shaking_ = StartRoutine(Shake());
 }
 
 void CameraShake::StopCameraShake() {
-    shouldShaking = false;
+    shouldShake = false;
     StopRoutine(shaking_);
     shaking_ = {};
     ZeroOffsets();
@@ -59,7 +59,7 @@ void CameraShake::ZeroOffsets() {
 
 Routine CameraShake::Shake() {
     for (;;) {
-        if (!shouldShaking) {
+        if (!shouldShake) {
             ZeroOffsets();
             co_return;
         }

@@ -15,7 +15,7 @@ class CameraShake : public host::Component {
 
     float shakeMagnitude = 0.1f;
     float uiPixelMultiplier = 30.0f;
-    bool shouldShaking = false;  // the stop volume clears it; the shake then ends at its next step
+    bool shouldShake = false;  // the stop volume clears it; the shake then ends at its next step
 
     host::Vector2 UiOffset() const { return uiOffset_; }
 

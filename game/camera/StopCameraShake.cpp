@@ -12,7 +12,7 @@ HOST_REGISTER_COMPONENT(StopCameraShake, 0) {}
 void StopCameraShake::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Player")) return;
     // Without a registered shaker there is nothing to stop.
-    if (CameraShake* shake = CameraShake::instance()) shake->shouldShaking = false;
+    if (CameraShake* shake = CameraShake::instance()) shake->shouldShake = false;
 }
 
 }  // namespace game

@@ -62,7 +62,7 @@ TEST_F(CameraFollowTest, FollowsInXAndYAtAFixedDepthAndShakesWithinTheMagnitude)
     EXPECT_LE(maxUi, 3.0f + 1e-4f);
 
     // The stop volume clears the flag; the routine zeroes the offsets at its next step.
-    shake->shouldShaking = false;
+    shake->shouldShake = false;
     engine.RunFrames(2);
     EXPECT_EQ(camera->transform().position(), rest);
     EXPECT_EQ(hud->GetComponent<UiRect>()->anchoredPosition, (Vector2{100, 50}));

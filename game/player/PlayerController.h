@@ -73,10 +73,6 @@ class PlayerController : public host::Component {
     float inputDeadzone = 0.12f;
     int moveLoopMaxLayers = 6;
 
-    // ---- external locks ----
-    bool movementLocked = false;
-    bool jumpLocked = false;
-
     // ---- moving platform ----
     float platformVelSmooth = 0.5f;
     float stickSnap = 0.03f;
@@ -139,6 +135,8 @@ private:
     std::vector<host::Collider*> overlapScratch_;
 
     // ---- run-time state (registered, so scene files, the reset volume and the state dump reach it) ----
+    bool movementLocked = false;  // LockMovement
+    bool jumpLocked = false;      // LockJump
     PlayerState playerState = PlayerState::Normal;
     float moveInput = 0.0f;
     bool isGrounded = false;

@@ -399,8 +399,8 @@ TEST_F(PlayerControllerTest, StateChangesPlayOnceAndSendTheBladeAway) {
     EXPECT_EQ(player->GetPlayerState(), PlayerState::Normal);
     playerObject->SendMessage("LockMovement", Value(true));
     playerObject->SendMessage("LockJump", Value(true));
-    EXPECT_TRUE(player->movementLocked);
-    EXPECT_TRUE(player->jumpLocked);
+    EXPECT_TRUE(gametest::FieldOf<bool>(player, "movementLocked"));
+    EXPECT_TRUE(gametest::FieldOf<bool>(player, "jumpLocked"));
 }
 
 }  // namespace

@@ -46,9 +46,6 @@ class PauseMenu : public host::Component {
     bool freezeTimeOnPause = true;
     bool startOpen = false;
     std::string mainMenuSceneName = "Level0";
-    bool isOpen = false;
-    bool isFading = false;
-    bool isTransitioning = false;
 
     void OnClickResume();
     void OnClickRestart();
@@ -70,6 +67,10 @@ class PauseMenu : public host::Component {
 
 private:
     bool _ready = false;  // set up on creation; a menu without its root or group stays off
+
+    bool isOpen = false;
+    bool isFading = false;
+    bool isTransitioning = false;
 };
 
 // The restart and main-menu transition: lives on its own persistent object "TransitionRunner"

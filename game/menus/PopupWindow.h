@@ -15,7 +15,6 @@ class PopupWindow : public host::Component {
 
     std::string nextSceneName = "Level3";
     float bgmFadeSeconds = 0.8f;  // at least 0.05
-    bool busy = false;
 
     void CloseWindow();
     void CloseWindowAndToNextScene();
@@ -24,6 +23,9 @@ class PopupWindow : public host::Component {
     // The scene after the active one in the build list, the first after the last; empty when
     // the active scene is not in the list.
     static std::string NextSceneOfBuildList();
+
+private:
+    bool busy = false;
 };
 
 }  // namespace game

@@ -29,7 +29,6 @@ class ShowPopupWindow : public host::Component {
     float dropFadeIn = 0.1f;
     float dropFadeOut = 0.3f;
     float dropSpatialBlend = 0.0f;  // in [0, 1]
-    bool hasSeenPopup = false;
 
     static constexpr float kDropSeconds = 2.0f;
 
@@ -39,6 +38,9 @@ class ShowPopupWindow : public host::Component {
 
     void OnCreate() override;
     void OnTriggerEnter(host::Collider& other) override;
+
+private:
+    bool hasSeenPopup = false;
 };
 
 }  // namespace game

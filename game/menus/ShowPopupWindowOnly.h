@@ -21,7 +21,6 @@ class ShowPopupWindowOnly : public host::Component {
     host::Ref<host::AudioSource> sfxSource;
     std::shared_ptr<host::AudioClip> popupSFX;
     float popupSFXVolume = 1.0f;  // in [0, 5]
-    bool hasShown = false;
 
     void ShowPopup();
     void PlayPopupSFX();
@@ -29,6 +28,9 @@ class ShowPopupWindowOnly : public host::Component {
 
     void OnCreate() override;
     void OnTriggerEnter(host::Collider& other) override;
+
+private:
+    bool hasShown = false;
 };
 
 }  // namespace game

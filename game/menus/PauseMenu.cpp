@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/audio/BGMManager.h"
-#include "game/menus/CheckpointLink.h"
+#include "game/checkpoints/CheckpointService.h"
 #include "host/audio/AudioSystem.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -207,8 +207,8 @@ Routine PauseMenu::CoLoadCheckpoint() {
     co_await FadeOutMenu(false);
     Time::SetScale(1.0f);
     s_SuppressAutoOpenOnce() = true;
-    if (!checkpoint_link::ReloadToLastCheckpoint(std::max(sceneFade, kShortestFade),
-                                                 std::max(musicFade, kShortestFade))) {
+    if (!CheckpointService::Instance().ReloadToLastCheckpoint(std::max(sceneFade, kShortestFade),
+                                                              std::max(musicFade, kShortestFade))) {
         // Nothing to go back to: the game goes on with the panel closed.
         s_SuppressAutoOpenOnce() = false;
         isTransitioning = false;

@@ -1,7 +1,7 @@
 #include "game/menus/StartScene.h"
 
 #include "game/flow/SceneFader.h"
-#include "game/menus/CheckpointLink.h"
+#include "game/checkpoints/CheckpointService.h"
 #include "host/core/Log.h"
 #include "host/render/Window.h"
 
@@ -27,24 +27,25 @@ void StartScene::OnCreate() { RefreshContinueButton(); }
 void StartScene::OnEnable() { RefreshContinueButton(); }
 
 void StartScene::RefreshContinueButton() {
-    const bool hasSave = checkpoint_link::HasSave();
+    // The first use of the service makes it.
+    const bool hasSave = CheckpointService::Instance().HasSave();
     if (UiButton* b = continueButton.Get()) b->interactable = hasSave;
 }
 
 void StartScene::OnClickNewGame() {
     // 2. A fresh start: the save goes, continue is off at once, the first level loads.
-    checkpoint_link::ClearSave();
+    CheckpointService::Instance().ClearSave();
     if (UiButton* b = continueButton.Get()) b->interactable = false;
     SceneFader::Go(kNewGameScene, nullptr);
 }
 
 void StartScene::OnClickContinue() {
     // 3. Only with a save; the service does the rest.
-    if (!checkpoint_link::HasSave()) {
+    if (!CheckpointService::Instance().HasSave()) {
         Log::Info("[Menu] 无存档，无法继续。");
         return;
     }
-    if (!checkpoint_link::ContinueFromDisk(sceneFade, musicFade)) Log::Warning("[Menu] 加载存档失败。");
+    if (!CheckpointService::Instance().ContinueFromDisk(sceneFade, musicFade)) Log::Warning("[Menu] 加载存档失败。");
 }
 
 // 4.

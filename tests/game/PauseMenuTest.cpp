@@ -60,7 +60,7 @@ TEST_F(PauseMenuTest, WithoutItsRootTheMenuSaysSoAndStaysOff) {
     EXPECT_TRUE(Log::Contains("[PauseMenu] 缺少 CanvasGroup", LogLevel::Error));
     EXPECT_FALSE(n->enabled());
     Press(Key::Escape);
-    EXPECT_FALSE(m->isOpen || n->isOpen);
+    EXPECT_FALSE(*m->Field<bool>("isOpen") || *n->Field<bool>("isOpen"));
 }
 
 // Escape opens the panel with a fade on real time and freezes the game at its end; pressing
@@ -74,27 +74,27 @@ TEST_F(PauseMenuTest, TheToggleKeyOpensAndClosesAndIsIgnoredDuringAFade) {
     EXPECT_FALSE(m->menuRoot->activeSelf());
 
     Press(Key::Escape);
-    EXPECT_TRUE(m->isOpen);
-    EXPECT_TRUE(m->isFading);
+    EXPECT_TRUE(*m->Field<bool>("isOpen"));
+    EXPECT_TRUE(*m->Field<bool>("isFading"));
     EXPECT_TRUE(m->menuRoot->activeSelf());
     EXPECT_GT(g->alpha, 0.0f);
     EXPECT_LT(g->alpha, 1.0f);
     EXPECT_FLOAT_EQ(Time::Scale(), 1.0f);
     Press(Key::Escape);  // during the fade
-    EXPECT_TRUE(m->isOpen);
+    EXPECT_TRUE(*m->Field<bool>("isOpen"));
     Frames(30);
-    EXPECT_FALSE(m->isFading);
+    EXPECT_FALSE(*m->Field<bool>("isFading"));
     EXPECT_FLOAT_EQ(g->alpha, 1.0f);
     EXPECT_FLOAT_EQ(Time::Scale(), 0.0f);
     EXPECT_TRUE(g->interactable);
 
     Press(Key::Escape);
-    EXPECT_TRUE(m->isFading);
+    EXPECT_TRUE(*m->Field<bool>("isFading"));
     EXPECT_FLOAT_EQ(Time::Scale(), 1.0f);
     Press(Key::Escape);  // during the closing fade
     Frames(30);
-    EXPECT_FALSE(m->isOpen);
-    EXPECT_FALSE(m->isFading);
+    EXPECT_FALSE(*m->Field<bool>("isOpen"));
+    EXPECT_FALSE(*m->Field<bool>("isFading"));
     EXPECT_FALSE(m->menuRoot->activeSelf());
     EXPECT_FLOAT_EQ(g->alpha, 0.0f);
     EXPECT_FALSE(g->blocksPointer);
@@ -109,12 +109,12 @@ TEST_F(PauseMenuTest, ARestartWithoutMusicFadesTheMixAndTheNewPanelStartsClosed)
     LoadNow("Room");
     PauseMenu* first = engine->FindFirst<PauseMenu>();
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->isOpen);  // startOpen
+    EXPECT_TRUE(*first->Field<bool>("isOpen"));  // startOpen
     EXPECT_FLOAT_EQ(Time::Scale(), 0.0f);
     AudioSystem::Get().SetListenerVolume(0.5f);
 
     first->OnClickRestart();
-    EXPECT_TRUE(first->isTransitioning);
+    EXPECT_TRUE(*first->Field<bool>("isTransitioning"));
     EXPECT_TRUE(PauseMenu::s_SuppressAutoOpenOnce());
     EXPECT_FLOAT_EQ(Time::Scale(), 1.0f);
     first->OnClickMainMenu();  // ignored while transitioning
@@ -129,8 +129,8 @@ TEST_F(PauseMenuTest, ARestartWithoutMusicFadesTheMixAndTheNewPanelStartsClosed)
     PauseMenu* second = engine->FindFirst<PauseMenu>();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    EXPECT_FALSE(second->isOpen);
-    EXPECT_FALSE(second->isTransitioning);
+    EXPECT_FALSE(*second->Field<bool>("isOpen"));
+    EXPECT_FALSE(*second->Field<bool>("isTransitioning"));
     EXPECT_FALSE(PauseMenu::s_SuppressAutoOpenOnce());
     EXPECT_FLOAT_EQ(Time::Scale(), 1.0f);
     EXPECT_EQ(engine->FindFirst<game::PauseMenuTransitionRunner>(true), nullptr);
@@ -141,16 +141,16 @@ TEST_F(PauseMenuTest, TheCheckpointButtonWithoutACheckpointWarnsAndTheGameGoesOn
     PauseMenu* m = Menu();
     Press(Key::Escape);
     Frames(30);
-    ASSERT_TRUE(m->isOpen);
+    ASSERT_TRUE(*m->Field<bool>("isOpen"));
     m->OnClickLoadCheckpoint();
     Frames(40);
     EXPECT_TRUE(Log::Contains("[PauseMenu] 没有可用的最近检查点。", LogLevel::Warning));
-    EXPECT_FALSE(m->isTransitioning);
-    EXPECT_FALSE(m->isOpen);
+    EXPECT_FALSE(*m->Field<bool>("isTransitioning"));
+    EXPECT_FALSE(*m->Field<bool>("isOpen"));
     EXPECT_FALSE(PauseMenu::s_SuppressAutoOpenOnce());
     EXPECT_FLOAT_EQ(Time::Scale(), 1.0f);
     Press(Key::Escape);
-    EXPECT_TRUE(m->isOpen);
+    EXPECT_TRUE(*m->Field<bool>("isOpen"));
 }
 
 TEST(PauseWindowMode, TheWindowIsSixteenByNineOfTheDisplayHeightShare) {

@@ -58,7 +58,7 @@ TEST_F(PopupTest, ADelayedPopupShowsOnceForEveryEntryDuringItsWait) {
     EXPECT_FALSE(popup->activeSelf());
     Frames(10);
     EXPECT_TRUE(popup->activeSelf());
-    EXPECT_TRUE(show->hasShown);
+    EXPECT_TRUE(*show->Field<bool>("hasShown"));
     EXPECT_EQ(src->oneShotsPlaying(), 1);
     Frames(30);
     EXPECT_EQ(src->oneShotsPlaying(), 2);
@@ -112,8 +112,8 @@ TEST_F(PopupTest, TheFirstEntryShowsShakesAndLowersTheObject) {
 
     show->OnTriggerEnter(*player);
     EXPECT_TRUE(popup->activeSelf());
-    EXPECT_TRUE(show->hasSeenPopup);
-    EXPECT_TRUE(shake->shouldShaking);
+    EXPECT_TRUE(*show->Field<bool>("hasSeenPopup"));
+    EXPECT_TRUE(*shake->Field<bool>("shouldShaking"));
     EXPECT_EQ(show->sfxSource->oneShotsPlaying(), 1);
     EXPECT_TRUE(loop->isPlaying());
     Frames(10);  // the loop's fade-in (0.1 s) is over: full volume

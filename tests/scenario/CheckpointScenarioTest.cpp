@@ -12,6 +12,7 @@
 
 #include "app/Game.h"
 #include "game/checkpoints/CheckpointService.h"
+#include "game/menus/StartScene.h"
 #include "game/player/PlayerController.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -105,6 +106,49 @@ TEST(LevelCheckpoints, FallsReturnThePlayerToTheLastCheckpointOrTheLocalRespawn)
         engine.reset();
         Log::ClearCapture();
     }
+    Log::SetConsole(true);
+}
+
+// The road of "Continue": a later run of the game opens the start menu, whose continue button
+// takes the player to the saved checkpoint with the carried items as they were saved.
+TEST(LevelCheckpoints, ContinueFromTheStartMenuReturnsToTheSavedCheckpoint) {
+    Log::SetConsole(false);
+    Assets::UseDefaultRoots();
+    Project::Reset();
+    ASSERT_TRUE(Project::Load());
+    Screen::SetSize(1280, 720);
+    ScenarioData data("checkpoint_continue");
+    {
+        // The first run: the player stands in the ledge's checkpoint with the backpack put away.
+        auto engine = std::make_unique<Engine>();
+        engine->Service<SceneLoader>().Load("Level1");
+        engine->RunFrames(20, kFrame);
+        auto* player = engine->FindFirst<game::PlayerController>();
+        ASSERT_NE(player, nullptr);
+        player->transform().Find("Backpack")->object().SetActive(false);
+        player->GetComponent<RigidBody>()->SetPosition({20.5f, 2.72f, 0});
+        engine->RunFrames(20, kFrame);
+        ASSERT_EQ(game::CheckpointService::Existing()->last().worldPosition.x, 20.5f);
+    }
+    auto engine = std::make_unique<Engine>();
+    engine->Service<SceneLoader>().Load("Level0");
+    engine->RunFrames(20, kFrame);
+    auto* menu = engine->FindFirst<game::StartScene>();
+    ASSERT_NE(menu, nullptr);
+    int respawned = 0;
+    game::CheckpointService::OnCheckpointRespawned.Add([&] { ++respawned; });
+    menu->OnClickContinue();
+    for (int i = 0; i < 600 && respawned == 0; ++i) engine->RunFrames(1, kFrame);
+    game::CheckpointService::OnCheckpointRespawned.Clear();
+    ASSERT_EQ(respawned, 1);
+    ASSERT_NE(engine->FindScene("Level1"), nullptr);
+    auto* player = engine->FindFirst<game::PlayerController>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->transform().position().x, 20.5f, 1e-3f);
+    EXPECT_NEAR(player->transform().position().y, 2.72f, 0.02f);
+    EXPECT_FALSE(player->transform().Find("Backpack")->object().activeSelf());
+    EXPECT_TRUE(player->transform().Find("Feather")->object().activeSelf());
+    engine.reset();
     Log::SetConsole(true);
 }
 

@@ -14,8 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A headless run of the game as built; gives the state dump's active scene ("" on failure).
-std::string RunAndReadActiveScene(app::GameOptions o, const fs::path& dir) {
+// A headless run of the game as built; gives the state dump's active scene ("" on failure) and
+// the player's x position.
+std::string RunAndReadActiveScene(app::GameOptions o, const fs::path& dir, float* playerX = nullptr) {
     o.headless = true;
     o.dumpState = (dir / "dump.json").string();
     o.dataDir = (dir / "data").string();
@@ -26,6 +27,9 @@ std::string RunAndReadActiveScene(app::GameOptions o, const fs::path& dir) {
     std::ifstream in(o.dumpState);
     nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
     if (dump.is_discarded()) return {};
+    if (playerX)
+        for (const auto& obj : dump["objects"])
+            if (obj["path"] == "Player") *playerX = obj["position"][0].get<float>();
     return dump.value("activeScene", std::string());
 }
 
@@ -45,6 +49,27 @@ TEST(StartMenuScenario, TheGameOpensOnTheMenuAndNewGameLeadsIntoTheFirstLevel) {
     app::GameOptions clicked;
     clicked.replay = replay.string();
     EXPECT_EQ(RunAndReadActiveScene(clicked, dir), "Level1");
+    fs::remove_all(dir);
+}
+
+// With a saved checkpoint, continue is open and leads to the saved scene, the player standing at
+// the saved place.
+TEST(StartMenuScenario, ContinueLeadsToTheSavedCheckpoint) {
+    const fs::path dir = fs::temp_directory_path() / ("paperstitch_continue_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    const std::string record =
+        R"({"scene":"Level2","px":20,"py":1,"pz":0,"rx":0,"ry":0,"rz":0,"rw":1,"yOverride":0,"attaches":[]})";
+    std::ofstream(dir / "data" / "prefs.json") << nlohmann::json{{"TQ_LastCheckpoint_v1", record}}.dump();
+
+    const fs::path replay = dir / "continue.jsonl";
+    std::ofstream(replay) << R"({"format": "paperstitch-replay", "version": 1, "frames": 300})" "\n"
+                          << R"({"frame": 90, "event": "clickUi", "name": "ContinueButton"})" "\n";
+    app::GameOptions o;
+    o.replay = replay.string();
+    float x = -1000.0f;
+    EXPECT_EQ(RunAndReadActiveScene(o, dir, &x), "Level2");
+    EXPECT_NEAR(x, 20.0f, 1.0f);
     fs::remove_all(dir);
 }
 

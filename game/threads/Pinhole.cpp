@@ -105,7 +105,7 @@ void Pinhole::OnBeforeFirstFrame() {
 void Pinhole::OnFrame() {
     if (_repeat) return;
     // The guide line's far end follows the pointer at the pinhole's depth (also while hidden).
-    if (LineRenderer* line = lr.Get()) {
+    if (LineRenderer* line = lr.Get(); line && line->positionCount() >= 2) {
         if (Camera* cam = Camera::Main()) {
             const Vector2 pointer = Input::Get().pointerPosition();
             const float pinZ = transform().position().z;
@@ -206,7 +206,11 @@ void Pinhole::Click() {
 }
 
 void Pinhole::EnsureLine() {
-    if (lr) return;
+    if (LineRenderer* line = lr.Get()) {
+        // A guide line from the scene needs both of its ends: the pinhole's and the pointer's.
+        if (line->positionCount() < 2) line->SetPositionCount(2);
+        return;
+    }
     SceneObject* obj = Engine::Current().CreateObject("DirectionLine", object().scene());
     LineRenderer* line = obj->AddComponent<LineRenderer>();
     line->SetPositionCount(2);

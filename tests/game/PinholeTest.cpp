@@ -215,6 +215,22 @@ TEST(Pinhole, PickAndUnpickLightTheGroupAndShowTheGuideLine) {
     EXPECT_FALSE(LightOn(a));
 }
 
+// A guide line given by the scene with a single point is bad content, not a programming
+// mistake: the pinhole gives it its second end instead of writing past its points.
+TEST(Pinhole, AGuideLineWithOnePointGetsItsSecondEnd) {
+    PinScene s;
+    Pinhole* a = s.Make("A", {-3, 0, 0});
+    a->shouldDrawLine = true;
+    LineRenderer* line = Engine::Current().CreateObject("Guide")->AddComponent<LineRenderer>();
+    line->SetPositionCount(1);
+    LineOf(a) = line;
+    s.Frame();  // follows nothing yet: the line has no far end
+    s.Click(a);
+    EXPECT_EQ(line->positionCount(), 2);
+    EXPECT_EQ(line->GetPosition(0), a->transform().position());
+    s.Frame();
+}
+
 TEST(Pinhole, ClicksNeedAPlayerInTheThreadState) {
     PinScene s;
     Pinhole* p = s.Make("P", {0, 0, 0});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "app/Game.h"
 #include "game/audio/BGMManager.h"
+#include "game/audio/TransformPositionMoveLoopSFX2D.h"
 #include "game/flow/SceneFader.h"
 #include "game/player/PlayerController.h"
 #include "host/audio/AudioClip.h"
@@ -107,6 +109,34 @@ TEST(LevelMusic, TheLevelTrackIsHandedOnThroughTheExit) {
     mix.clear();
     engine->RunFrames(30, kFrame);
     EXPECT_NEAR(Rms(mix) / playing, 1.0f, 0.35f);
+    engine.reset();
+    Log::SetConsole(true);
+}
+
+// The second level's lift is heard while it travels and falls quiet while it waits at its ends.
+TEST(LevelMusic, TheLiftIsHeardOnlyWhileItMoves) {
+    Log::SetConsole(false);
+    Assets::UseDefaultRoots();
+    Project::Reset();
+    ASSERT_TRUE(Project::Load());
+    Screen::SetSize(1280, 720);
+    AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
+    auto engine = std::make_unique<Engine>();
+    engine->Service<SceneLoader>().Load("Level2");
+    engine->RunFrames(2, kFrame);
+    SceneObject* lift = engine->FindByName("Lift");
+    ASSERT_NE(lift, nullptr);
+    auto* loop = lift->GetComponent<game::TransformPositionMoveLoopSFX2D>();
+    ASSERT_NE(loop, nullptr);
+    ASSERT_TRUE(loop->source && loop->source->isPlaying());
+    float loudest = 0.0f, quietest = 1.0f;
+    for (int f = 0; f < 600; ++f) {  // two trips and their waits
+        engine->RunFrames(1, kFrame);
+        loudest = std::max(loudest, loop->source->volume());
+        quietest = std::min(quietest, loop->source->volume());
+    }
+    EXPECT_FLOAT_EQ(loudest, loop->moveVolume);
+    EXPECT_LT(quietest, 0.01f);
     engine.reset();
     Log::SetConsole(true);
 }

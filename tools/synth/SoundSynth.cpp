@@ -352,6 +352,22 @@ Samples BirdFlap() {
     });
 }
 
+Samples PlatformLoop() {
+    // A paper platform gliding on its track: a soft papery hiss that breathes with the slide,
+    // over a faint low hum; 2 s loop.
+    Noise n(89);
+    LowPass hiss1(2600), hiss2(500), hum(120);
+    Samples s = Make(2.3, [&](double t, int) {
+        double x = n.Next();
+        double band = hiss1(x) - hiss2(x);
+        double breath = 0.7 + 0.3 * std::sin(kTau * t / 1.0);
+        double low = std::sin(kTau * 58 * t) * 0.12 + hum(x) * 0.8;
+        return band * breath * 1.3 + low;
+    });
+    LoopSeam(s, 0.3);
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -370,7 +386,7 @@ int main(int argc, char** argv) {
         {"scissor_cut", Cut, 0.8},          {"music_level", LevelMusic, 0.8},
         {"music_menu", MenuMusic, 0.9},    {"music_story", StoryMusic, 0.9},
         {"button_press", ButtonPress, 0.8}, {"mech_loop", MechLoop, 0.6},     {"car_loop", CarLoop, 0.6},
-        {"bird_flap", BirdFlap, 0.7},
+        {"bird_flap", BirdFlap, 0.7},       {"platform_loop", PlatformLoop, 0.6},
     };
     for (const Clip& c : clips) {
         std::string path = dir + "/" + c.name + ".wav";

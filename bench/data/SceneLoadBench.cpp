@@ -110,6 +110,17 @@ void BM_CheckScene2000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckScene2000Objects)->Unit(benchmark::kMillisecond);
 
+// Of the checking, the share of reading the JSON text into a document tree (made and freed).
+void BM_ReadJson2000Objects(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        host::Json doc;
+        std::string error;
+        benchmark::DoNotOptimize(host::ParseJsonText(f.text, doc, error));
+    }
+}
+BENCHMARK(BM_ReadJson2000Objects)->Unit(benchmark::kMillisecond);
+
 void BM_BuildScene2000Objects(benchmark::State& state) {
     Fixture f;
     host::Engine engine;

@@ -113,6 +113,39 @@ TEST(LevelMusic, TheLevelTrackIsHandedOnThroughTheExit) {
     Log::SetConsole(true);
 }
 
+// From the start menu into the first level: the menu's track gives way to the level's while the
+// screen is dark.
+TEST(LevelMusic, TheMenuTrackGivesWayToTheLevelTrack) {
+    Log::SetConsole(false);
+    Assets::UseDefaultRoots();
+    Project::Reset();
+    ASSERT_TRUE(Project::Load());
+    Screen::SetSize(1280, 720);
+    AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
+    auto engine = std::make_unique<Engine>();
+    engine->Service<SceneLoader>().Load("Level0");
+    engine->RunFrames(120, kFrame);
+    game::BGMManager* music = game::BGMManager::Instance();
+    ASSERT_NE(music, nullptr);
+    AudioSource* menu = music->Active();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->clip(), nullptr);
+    EXPECT_EQ(menu->clip()->name(), "music_menu");
+
+    game::SceneFader::Go("Level1");
+    for (int f = 0; f < 600 && !(engine->FindScene("Level1") && game::SceneFader::Instance()->alpha() == 0.0f); ++f)
+        engine->RunFrames(1, kFrame);
+    engine->RunFrames(90, kFrame);
+    ASSERT_NE(engine->FindScene("Level1"), nullptr);
+    EXPECT_EQ(game::BGMManager::Instance(), music);
+    ASSERT_NE(music->Active()->clip(), nullptr);
+    EXPECT_EQ(music->Active()->clip()->name(), "music_level");
+    EXPECT_FALSE(music->Inactive()->isPlaying());
+    EXPECT_FLOAT_EQ(*music->Field<float>("curtainScale"), 1.0f);
+    engine.reset();
+    Log::SetConsole(true);
+}
+
 // The second level's lift is heard while it travels and falls quiet while it waits at its ends.
 TEST(LevelMusic, TheLiftIsHeardOnlyWhileItMoves) {
     Log::SetConsole(false);

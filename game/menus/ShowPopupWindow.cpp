@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/camera/CameraShake.h"
+#include "host/core/Log.h"
 #include "host/core/SceneObject.h"
 #include "host/core/Transform.h"
 #include "host/core/Tween.h"
@@ -34,6 +35,9 @@ HOST_REGISTER_COMPONENT(ShowPopupWindow, 0) {
 }
 
 void ShowPopupWindow::OnCreate() {
+    if (!popupWindowObject || !objectToDrop)
+        Log::Warning("[ShowPopupWindow] \"" + object().name() +
+                     "\" needs popupWindowObject and objectToDrop; it shows nothing.");
     // 1. The sources play only when told to.
     if (AudioSource* s = sfxSource.Get()) {
         s->SetPlayOnCreation(false);

@@ -8,7 +8,12 @@
 #include <unistd.h>
 
 #include "app/Game.h"
+#include "game/menus/PauseMenu.h"
+#include "game/menus/SuperHiResScreenshot.h"
+#include "host/core/Engine.h"
 #include "host/core/Log.h"
+#include "host/data/Project.h"
+#include "host/data/SceneLoader.h"
 
 namespace {
 
@@ -71,6 +76,27 @@ TEST(StartMenuScenario, ContinueLeadsToTheSavedCheckpoint) {
     EXPECT_EQ(RunAndReadActiveScene(o, dir, &x), "Level2");
     EXPECT_NEAR(x, 20.0f, 1.0f);
     fs::remove_all(dir);
+}
+
+// Every level past the start menu has a working pause panel and the screenshot key.
+TEST(StartMenuScenario, EveryLevelHasAPausePanelAndTheScreenshotKey) {
+    host::Assets::UseDefaultRoots();
+    host::Project::Reset();
+    ASSERT_TRUE(host::Project::Load());
+    for (const std::string& name : host::Project::BuildList()) {
+        if (name == "Level0") continue;
+        SCOPED_TRACE(name);
+        host::Engine engine;
+        host::Log::SetConsole(false);
+        engine.Service<host::SceneLoader>().Load(name);
+        engine.RunFrames(2);
+        host::Log::SetConsole(true);
+        auto* pause = engine.FindFirst<game::PauseMenu>();
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(pause->enabled());
+        EXPECT_TRUE(pause->menuRoot);
+        EXPECT_NE(engine.FindFirst<game::SuperHiResScreenshot>(), nullptr);
+    }
 }
 
 }  // namespace

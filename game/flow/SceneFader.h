@@ -18,7 +18,7 @@
 //
 // While the overlay shows (alpha above 0.001) and `blockInput` is on, the overlay takes every
 // pointer that reaches the UI: buttons, the joystick and other UI below it get nothing until it
-// clears, so a player cannot press a menu button twice or steer in a scene being left.
+// clears, so a player cannot press a menu button twice or press one in a scene being left.
 #pragma once
 
 #include <cstdint>

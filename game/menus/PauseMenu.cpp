@@ -279,6 +279,11 @@ Routine PauseMenuTransitionRunner::Run(std::string sceneName, float sceneFade, f
     // 3. Load alone, then a short real-time settle.
     std::shared_ptr<SceneLoadOperation> op = SceneLoader::Current().Load(sceneName, LoadMode::Single);
     co_await WaitForLoad(op);
+    if (!op || op->failed) {
+        // The scene stays: its menu takes the key again instead of waiting for a new scene.
+        PauseMenu::s_SuppressAutoOpenOnce() = false;
+        for (PauseMenu* menu : Engine::Current().FindAll<PauseMenu>(true)) menu->isTransitioning = false;
+    }
     co_await WaitRealSeconds(0.05f);
     // 4. Back in: the new scene's music with the picture, else the whole mix to full.
     if (BGMManager* music = BGMManager::Instance()) {

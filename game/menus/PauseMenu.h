@@ -66,6 +66,7 @@ class PauseMenu : public host::Component {
     void OnFrame() override;
 
 private:
+    friend class PauseMenuTransitionRunner;  // gives a menu back its panel when a load is refused
     bool _ready = false;  // set up on creation; a menu without its root or group stays off
 
     bool isOpen = false;
@@ -74,7 +75,9 @@ private:
 };
 
 // The restart and main-menu transition: lives on its own persistent object "TransitionRunner"
-// from `Begin` to the end of `Run`, across the scene load.
+// from `Begin` to the end of `Run`, across the scene load. When the scene cannot be loaded (the
+// loader says why), the picture and the sound come back on the scene that stays, and its pause
+// menu works again.
 class PauseMenuTransitionRunner : public host::Component {
     HOST_COMPONENT(PauseMenuTransitionRunner, host::Component)
 

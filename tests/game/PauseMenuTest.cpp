@@ -137,6 +137,21 @@ TEST_F(PauseMenuTest, ARestartWithoutMusicFadesTheMixAndTheNewPanelStartsClosed)
     EXPECT_EQ(engine->FindByName("Fader_DDOL", true), nullptr);
 }
 
+// A main-menu scene that cannot be loaded leaves the game where it was, with its panel working.
+TEST_F(PauseMenuTest, AMainMenuThatCannotLoadGivesThePanelBack) {
+    PauseMenu* m = Menu();
+    m->mainMenuSceneName = "NoSuchMenu";
+    m->OnClickMainMenu();
+    Frames(200);
+    EXPECT_TRUE(Log::Contains("NoSuchMenu", LogLevel::Error));
+    EXPECT_FALSE(*m->Field<bool>("isTransitioning"));
+    EXPECT_FALSE(PauseMenu::s_SuppressAutoOpenOnce());
+    EXPECT_FLOAT_EQ(AudioSystem::Get().listenerVolume(), 1.0f);
+    EXPECT_EQ(engine->FindByName("Fader_DDOL", true), nullptr);
+    Press(Key::Escape);
+    EXPECT_TRUE(*m->Field<bool>("isOpen"));
+}
+
 TEST_F(PauseMenuTest, TheCheckpointButtonWithoutACheckpointWarnsAndTheGameGoesOn) {
     PauseMenu* m = Menu();
     Press(Key::Escape);

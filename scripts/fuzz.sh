@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer target for a while:  scripts/fuzz.sh scene|prefs [seconds]   (default 600)
+# Runs one libFuzzer target for a while:  scripts/fuzz.sh scene|prefs|checkpoint [seconds]   (default 600)
 # Builds it with clang in build/fuzz (coverage, AddressSanitizer, UndefinedBehaviorSanitizer),
 # grows its corpus in build/fuzz/corpus-<target> from the seeds in fuzz/corpus/<target>, and
 # leaves any crashing input in build/fuzz/artifacts/.
@@ -11,11 +11,15 @@ seconds=${2:-600}
 case "$target" in
   scene) max_len=65536 ;;
   prefs) max_len=16384 ;;
-  *) echo "usage: scripts/fuzz.sh scene|prefs [seconds]" >&2; exit 2 ;;
+  checkpoint) max_len=16384 ;;
+  *) echo "usage: scripts/fuzz.sh scene|prefs|checkpoint [seconds]" >&2; exit 2 ;;
 esac
 
 build=build/fuzz
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
+# Clang 14 cannot emit its function-type check beside coverage counters in coroutine frames
+# ("Cannot represent a difference across sections"), so that one check of the undefined-behaviour
+# sanitizer is left out.
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAPERSTITCH_FUZZ=ON \
     -DPAPERSTITCH_TESTS=OFF -DPAPERSTITCH_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \

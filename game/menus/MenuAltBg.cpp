@@ -14,6 +14,14 @@ using namespace host;
 
 HOST_STARTUP_HOOK(MenuAltBgInstall) { MenuAltBg::Install(); }
 
+namespace {
+// The key as a text for the type's description.
+const std::string& PrefsKeyText() {
+    static const std::string key = MenuAltBg::PREFS_GLOBAL_ALT;
+    return key;
+}
+}  // namespace
+
 bool& MenuAltBg::s_L3ClearToken() {
     static bool token = false;
     return token;
@@ -23,6 +31,7 @@ HOST_REGISTER_COMPONENT(MenuAltBg, 0) {
     t.Field("defaultBg", &MenuAltBg::defaultBg);
     t.Field("altBg", &MenuAltBg::altBg);
     t.Operation("Apply", &MenuAltBg::Apply);
+    t.Static("PREFS_GLOBAL_ALT", &PrefsKeyText());
     t.Static("s_L3ClearToken", &MenuAltBg::s_L3ClearToken());
 }
 

@@ -18,15 +18,22 @@ constexpr float kMinRatio = 0.3f;
 constexpr float kMaxRatio = 0.9f;
 constexpr float kStartupHeightRatio = 0.7f;
 
+// The key as a text for the type's description.
+const std::string& PrefKeyText() {
+    static const std::string key = PauseWindowModeButton::PREF_KEY;
+    return key;
+}
+
 // The nearest integer, a value exactly halfway going to the even one.
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
-// The window mode chosen in an earlier run, applied before the first scene loads.
+// The window mode chosen in an earlier run, applied before the first scene loads. A window that
+// was opened full screen (the executable's --fullscreen) stays so.
 HOST_STARTUP_HOOK(WindowModeRestore) {
     Prefs& prefs = Prefs::Shared();
-    if (!prefs.HasKey(PauseWindowModeButton::PREF_KEY)) return;
+    if (!prefs.HasKey(PauseWindowModeButton::PREF_KEY) || Window::Fullscreen()) return;
     PauseWindowModeButton::ApplyWindowMode(prefs.GetInt(PauseWindowModeButton::PREF_KEY, 1) == 1, kStartupHeightRatio);
 }
 
@@ -40,6 +47,7 @@ HOST_REGISTER_COMPONENT(PauseWindowModeButton, 0) {
     t.Field("relatedButton", &PauseWindowModeButton::relatedButton);
     t.Field("_isFullscreen", &PauseWindowModeButton::_isFullscreen);
     t.Field("_isPointerOver", &PauseWindowModeButton::_isPointerOver);
+    t.Static("PREF_KEY", &PrefKeyText());
     t.Operation("ToggleWindowMode", &PauseWindowModeButton::ToggleWindowMode);
     t.Operation("ApplyMode", &PauseWindowModeButton::ApplyMode);
     t.Operation("UpdateLabel", &PauseWindowModeButton::UpdateLabel);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/Game.h"
+#include "game/audio/AreaLoopSimple.h"
 #include "game/audio/BGMManager.h"
 #include "game/audio/TransformPositionMoveLoopSFX2D.h"
 #include "game/flow/SceneFader.h"
@@ -170,6 +171,37 @@ TEST(LevelMusic, TheLiftIsHeardOnlyWhileItMoves) {
     }
     EXPECT_FLOAT_EQ(loudest, loop->moveVolume);
     EXPECT_LT(quietest, 0.01f);
+    engine.reset();
+    Log::SetConsole(true);
+}
+
+// The second level's pool is heard from its banks: its water fades in as the player comes near
+// and out again as the player walks away.
+TEST(LevelMusic, ThePoolIsHeardFromItsBanks) {
+    Log::SetConsole(false);
+    Assets::UseDefaultRoots();
+    Project::Reset();
+    ASSERT_TRUE(Project::Load());
+    Screen::SetSize(1280, 720);
+    AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
+    auto engine = std::make_unique<Engine>();
+    engine->Service<SceneLoader>().Load("Level2");
+    engine->RunFrames(30, kFrame);
+    SceneObject* pool = engine->FindByName("PoolAmbience");
+    ASSERT_NE(pool, nullptr);
+    AudioSource* water = pool->GetComponent<game::AreaLoopSimple>()->loopSource();
+    ASSERT_TRUE(water && water->isPlaying());
+    EXPECT_FLOAT_EQ(water->volume(), 0.0f);
+
+    auto* body = engine->FindFirst<game::PlayerController>()->GetComponent<RigidBody>();
+    body->SetPosition({50.5f, 0.82f, 0});
+    body->SetVelocity(Vector3::Zero());
+    engine->RunFrames(90, kFrame);
+    EXPECT_FLOAT_EQ(water->volume(), 0.5f);
+    body->SetPosition({40.0f, 0.82f, 0});
+    body->SetVelocity(Vector3::Zero());
+    engine->RunFrames(120, kFrame);
+    EXPECT_FLOAT_EQ(water->volume(), 0.0f);
     engine.reset();
     Log::SetConsole(true);
 }

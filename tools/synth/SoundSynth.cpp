@@ -368,6 +368,27 @@ Samples PlatformLoop() {
     return s;
 }
 
+Samples WaterLoop() {
+    // Water lapping in a paper pool: soft low swells of noise and a few small bubbles; 4 s loop.
+    Noise n(97);
+    LowPass lap(420), hiss(1500);
+    const double bubbles[] = {0.35, 1.1, 1.55, 2.4, 3.05, 3.7};
+    Samples s = Make(4.5, [&](double t, int) {
+        double x = n.Next();
+        double swell = 0.55 + 0.45 * std::sin(kTau * t / 2.25) * std::sin(kTau * t / 1.5 + 0.7);
+        double body = lap(x) * 2.2 * swell + (hiss(x) - lap(x)) * 0.25 * swell;
+        double pop = 0;
+        for (double b : bubbles) {
+            double tb = t - b;
+            if (tb < 0 || tb > 0.08) continue;
+            pop += std::sin(kTau * (500 + 2600 * tb) * tb) * Envelope(tb, 0.002, 0.02) * 0.35;
+        }
+        return body + pop;
+    });
+    LoopSeam(s, 0.5);
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -387,6 +408,7 @@ int main(int argc, char** argv) {
         {"music_menu", MenuMusic, 0.9},    {"music_story", StoryMusic, 0.9},
         {"button_press", ButtonPress, 0.8}, {"mech_loop", MechLoop, 0.6},     {"car_loop", CarLoop, 0.6},
         {"bird_flap", BirdFlap, 0.7},       {"platform_loop", PlatformLoop, 0.6},
+        {"water_loop", WaterLoop, 0.7},
     };
     for (const Clip& c : clips) {
         std::string path = dir + "/" + c.name + ".wav";

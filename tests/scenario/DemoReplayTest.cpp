@@ -34,10 +34,21 @@ bool ReadPlayer(const std::string& dumpPath, PlayerSnapshot& out) {
     return false;
 }
 
+// Whether the state dump holds an object of that path.
+bool HasObject(const std::string& dumpPath, const std::string& path) {
+    std::ifstream in(dumpPath);
+    nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    if (dump.is_discarded()) return false;
+    for (const auto& o : dump["objects"])
+        if (o["path"] == path) return true;
+    return false;
+}
+
 // Plays the built-in demo of the first level headless, the way the play command does without
 // a display, and follows the player through the state dumps: over the gap, up the spring onto
-// the ledge, through the wind and the thread curtain, and past the invisible wall once the
-// pinhole pair is threaded.
+// the ledge, through the wind and the thread curtain, held in place while the thread tutorial
+// plays (the needle hole on the screen, then the pinhole in the paper) and handed back in the
+// normal state, and past the invisible wall once the pinhole pair is threaded.
 TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
     namespace fs = std::filesystem;
     // A folder of this process's own, so that test runs side by side never share it.
@@ -49,12 +60,16 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
         float minX, maxX;
         float minY;
         const char* what;
+        int locked = -1;            // movement and jump locked (1) or free (0); -1: not checked
+        const char* state = nullptr;  // the player's state, when checked
     } checkpoints[] = {
         {300, 6.0f, 10.0f, 0.7f, "over the gap"},
         {560, 16.0f, 23.0f, 2.6f, "on the ledge, reached with a spring"},
-        {1000, 36.5f, 40.0f, 0.7f, "past the cut thread curtain"},
-        {1100, 42.0f, 43.6f, 0.7f, "held by the invisible wall"},
-        {1300, 45.0f, 56.0f, 0.7f, "past the wall the threaded pinhole pair removed"},
+        {1000, 36.5f, 40.0f, 0.7f, "past the cut thread curtain", 0},
+        {1200, 37.5f, 39.0f, 0.7f, "held while the thread tutorial plays", 1, "Thread"},
+        {1415, 37.5f, 39.0f, 0.7f, "the tutorial over: free again, in the normal state", 0, "Normal"},
+        {1540, 42.0f, 43.6f, 0.7f, "held by the invisible wall", 0},
+        {1720, 45.0f, 56.0f, 0.7f, "past the wall the threaded pinhole pair removed", 0, "Thread"},
     };
     for (const Checkpoint& c : checkpoints) {
         SCOPED_TRACE(c.what);
@@ -74,6 +89,21 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
         EXPECT_GE(p.x, c.minX);
         EXPECT_LE(p.x, c.maxX);
         EXPECT_GE(p.y, c.minY);
+        if (c.locked >= 0) {
+            EXPECT_EQ(p.controller["movementLocked"], c.locked == 1);
+            EXPECT_EQ(p.controller["jumpLocked"], c.locked == 1);
+        }
+        if (c.frame == 1415) {
+            // What the tutorial leaves: the pinholes it taught, its props and its first hint
+            // gone; the badge it slid into the corner still there.
+            for (const char* gone : {"TutorialPinhole", "TutorialProps", "ThreadTutorialCanvas/NeedlePinhole",
+                                     "ThreadTutorialCanvas/ThreadHint"})
+                EXPECT_FALSE(HasObject(o.dumpState, gone)) << gone;
+            EXPECT_TRUE(HasObject(o.dumpState, "ThreadTutorialCanvas/ThreadBadge"));
+        }
+        if (c.state) {
+            EXPECT_EQ(p.controller["playerState"], c.state);
+        }
     }
     fs::remove_all(dir);
 }

@@ -1,6 +1,7 @@
 #include "host/anim/AnimationClip.h"
 
 #include "host/core/FileIO.h"
+#include "host/core/JsonText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,9 +295,10 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, std::string name, std::string& error) {
-    json j = json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
+    json j;
+    std::string syntax;
+    if (!ParseJsonText(text, j, syntax)) {
+        error = "not valid JSON: " + syntax;
         return nullptr;
     }
     return FromJson(j, std::move(name), error);

@@ -1,6 +1,7 @@
 #include "host/anim/AnimatorController.h"
 
 #include "host/core/FileIO.h"
+#include "host/core/JsonText.h"
 
 #include <cmath>
 #include <fstream>
@@ -321,9 +322,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text, std::string& error) {
-    json j = json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
+    json j;
+    std::string syntax;
+    if (!ParseJsonText(text, j, syntax)) {
+        error = "not valid JSON: " + syntax;
         return nullptr;
     }
     return FromJson(j, error);

@@ -1,6 +1,7 @@
 #include "host/audio/MixerGroup.h"
 
 #include "host/core/FileIO.h"
+#include "host/core/JsonText.h"
 
 #include <cmath>
 #include <fstream>
@@ -37,9 +38,10 @@ std::shared_ptr<MixerGroup> AudioMixer::Find(std::string_view name) const {
 
 std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string& error) {
     using nlohmann::json;
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        error = "not valid JSON";
+    json doc;
+    std::string syntax;
+    if (!ParseJsonText(text, doc, syntax)) {
+        error = "not valid JSON: " + syntax;
         return nullptr;
     }
     if (!doc.is_object() || !doc.contains("groups") || !doc["groups"].is_array()) {

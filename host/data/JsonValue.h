@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/core/JsonText.h"
 #include "host/core/Reflection.h"
 
 namespace host {
@@ -99,11 +100,6 @@ OrderedJson WriteJsonArgument(const Value& v, const JsonWriteOptions& options = 
 
 // The path of a scene object from its root ("Root/Child/Leaf").
 std::string ObjectPath(const SceneObject& o);
-
-// Parses JSON text (RFC 8259; duplicate object members and nesting deeper than kMaxJsonDepth
-// are refused too); false with a message naming the line and column on a syntax error.
-constexpr int kMaxJsonDepth = 512;
-bool ParseJsonText(std::string_view text, Json& out, std::string& error);
 
 // Compact JSON text. Invalid UTF-8 in strings is replaced rather than refused, so that whatever a
 // string holds, the text can be read back.

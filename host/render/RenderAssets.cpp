@@ -19,6 +19,7 @@
 
 #include "host/core/Asset.h"
 #include "host/core/FileIO.h"
+#include "host/core/JsonText.h"
 #include "host/core/Log.h"
 #include "host/core/Reflection.h"
 #include "host/render/Material.h"
@@ -103,10 +104,9 @@ bool ReadJson(const std::string& path, json& out, std::string& error) {
         error = "cannot be read (" + reason + ")";
         return false;
     }
-    try {
-        out = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = std::string("is not valid JSON (") + e.what() + ")";
+    std::string syntax;
+    if (!ParseJsonText(text, out, syntax)) {
+        error = "is not valid JSON (" + syntax + ")";
         return false;
     }
     if (!out.is_object()) {

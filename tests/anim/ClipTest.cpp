@@ -91,6 +91,7 @@ TEST(Clip, RefusedWithTheReason) {
         {R"({"curves": [{"component": "P", "field": "x", "interpolation": "cubic", "keys": [[0, 1]]}]})", "interpolation"},
         {R"({"events": [{"time": 1}]})", "\"operation\""},
         {R"({"length": -2})", "\"length\""},
+        {R"({"length": 1, "length": 2})", "duplicate member \"length\""},
     };
     for (const auto& c : cases) {
         std::string error;

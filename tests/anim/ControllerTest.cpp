@@ -67,6 +67,7 @@ TEST(Controller, RefusedWithTheReason) {
     };
     const Case cases[] = {
         {"{", "not valid JSON"},
+        {R"({"layers": [], "layers": []})", "duplicate member \"layers\""},
         {R"({"layers": []})", "at least one layer"},
         {R"({"layers": [{"states": []}]})", "at least one state"},
         {R"({"layers": [{"states": [{"name": "A"}, {"name": "A"}]}]})", "listed twice"},

@@ -128,6 +128,7 @@ TEST_F(AudioAssets, BadMixerFilesAreRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"{", "not valid JSON"},
+        {R"({"groups": [], "groups": []})", "duplicate member \"groups\""},
         {R"({"groups": {}})", "\"groups\" array"},
         {R"({"groups": [{"volume": 1}]})", "needs a \"name\""},
         {R"({"groups": [{"name": "A"}, {"name": "A"}]})", "listed twice"},

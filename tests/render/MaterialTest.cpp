@@ -100,6 +100,7 @@ TEST(Materials, FilesLoadOrAreRefusedWithTheirReason) {
           R"({"shader": "Pipeline/Lit", "colors": {"baseColor": [1, 0, 0, 0.5]}, "floats": {"surfaceType": 1},
               "renderQueue": 3000, "keywords": ["GLOW"], "textureScale": [2, 1]})");
     write("syntax.json", R"({"shader": )");
+    write("twice.json", R"({"shader": "Sprites/Default", "shader": "Nope"})");
     write("shader.json", R"({"shader": "Nope"})");
     write("member.json", R"({"shader": "Sprites/Default", "colour": {}})");
     write("color.json", R"({"colors": {"mainColor": [1, 0]}})");
@@ -121,6 +122,7 @@ TEST(Materials, FilesLoadOrAreRefusedWithTheirReason) {
     };
     const Case refused[] = {
         {"materials/syntax.json", "is not valid JSON"},
+        {"materials/twice.json", "duplicate member \"shader\""},
         {"materials/shader.json", "unknown shader \"Nope\""},
         {"materials/member.json", "unknown setting \"colour\""},
         {"materials/color.json", "colour \"mainColor\" must be [r, g, b, a]"},

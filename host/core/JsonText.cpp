@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/data/JsonValue.h"
+#include "host/core/JsonText.h"
 
 namespace host {
 namespace {

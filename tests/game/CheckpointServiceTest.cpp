@@ -304,4 +304,19 @@ TEST_F(CheckpointTest, TheItemsReadAtAContinueAreRestoredByLaterReturns) {
     (void)player;
 }
 
+// A record with no carried items primes nothing: the return snapshots the items of the player
+// in the scene that is current when it starts (the menu scene, when continuing).
+TEST_F(CheckpointTest, ARecordWithoutItemsTakesThemFromTheCurrentScene) {
+    Prefs::Shared().SetString(CheckpointService::SAVE_KEY,
+                              R"({"scene":"Lvl","px":1.0,"py":2.0,"pz":0.0,"rx":0.0,"ry":0.0,"rz":0.0,"rw":1.0,)"
+                              R"("yOverride":0.0,"attaches":[]})");
+    MakePlayer({0, 1, 0});
+    CheckpointService& service = CheckpointService::Instance();
+    ASSERT_TRUE(service.ContinueFromDisk(0.05f, 0.05f));
+    EXPECT_TRUE(service.snapshotFromDisk().empty());
+    EXPECT_FALSE(Log::Contains("Prime", LogLevel::Info));
+    EXPECT_TRUE(Log::Contains("[CheckpointService] Snapshot 2 attachments.", LogLevel::Info));
+    EXPECT_EQ(service.snapshot().size(), 2u);
+}
+
 }  // namespace

@@ -22,6 +22,16 @@
 #include "host/ui/EventSystem.h"
 #include "host/ui/UiSystem.h"
 
+HOST_DEFINE_RECORD(game::TutorialScale, "TutorialScale") {
+    r.Field("target", &game::TutorialScale::target);
+    r.Field("scale", &game::TutorialScale::scale);
+}
+
+HOST_DEFINE_RECORD(game::TutorialAlpha, "TutorialAlpha") {
+    r.Field("object", &game::TutorialAlpha::object);
+    r.Field("alpha", &game::TutorialAlpha::alpha);
+}
+
 namespace game {
 
 using namespace host;
@@ -67,6 +77,9 @@ HOST_REGISTER_COMPONENT(PinholeThreadOrchestratorV3, 0) {
     t.Field("uiClicked", &C::uiClicked);
     t.Field("sceneClicked", &C::sceneClicked);
     t.Field("_sceneMask", &C::_sceneMask);
+    t.Field("_origScale", &C::_origScale);
+    t.Field("_uiAOrigAlpha", &C::_uiAOrigAlpha);
+    t.Field("_uiCOrigAlpha", &C::_uiCOrigAlpha);
     t.Field("_killed", &C::_killed);
     t.Operation("GateUIHit", &C::GateUIHit);
     t.Operation("GateSceneHit", &C::GateSceneHit);
@@ -107,8 +120,8 @@ void PinholeThreadOrchestratorV3::OnCreate() {
             Transform* target = item.target.Get();
             if (!target) continue;
             const bool known = std::any_of(_origScale.begin(), _origScale.end(),
-                                           [target](const auto& e) { return e.first.Get() == target; });
-            if (!known) _origScale.emplace_back(target, target->localScale());
+                                           [target](const auto& e) { return e.target.Get() == target; });
+            if (!known) _origScale.push_back({target, target->localScale()});
         }
     }
     // 3. Groups A and C are hidden until the tutorial plays.
@@ -121,11 +134,11 @@ void PinholeThreadOrchestratorV3::PrepUiForFadeIn(SceneObject* obj, AlphaMap& ma
     CanvasGroup* group = obj->GetComponent<CanvasGroup>();
     if (!group) group = obj->AddComponent<CanvasGroup>();
     const float alpha = Clamp01(group->alpha);
-    auto known = std::find_if(map.begin(), map.end(), [obj](const auto& e) { return e.first.Get() == obj; });
+    auto known = std::find_if(map.begin(), map.end(), [obj](const auto& e) { return e.object.Get() == obj; });
     if (known != map.end()) {
-        known->second = alpha;
+        known->alpha = alpha;
     } else {
-        map.emplace_back(obj, alpha);
+        map.push_back({obj, alpha});
     }
     if (obj->activeSelf()) obj->SetActive(false);
     group->alpha = 0.0f;
@@ -274,8 +287,8 @@ Routine PinholeThreadOrchestratorV3::CoRun() {
             Transform* target = item.target.Get();
             if (!target) continue;
             auto known = std::find_if(_origScale.begin(), _origScale.end(),
-                                      [target](const auto& e) { return e.first.Get() == target; });
-            if (known != _origScale.end()) target->SetLocalScale(known->second);
+                                      [target](const auto& e) { return e.target.Get() == target; });
+            if (known != _origScale.end()) target->SetLocalScale(known->scale);
         }
     }
 
@@ -427,8 +440,8 @@ Routine PinholeThreadOrchestratorV3::FadeCanvasListToTarget(std::vector<Ref<Scen
         float target = defaultTarget;
         if (fadeInToOriginalAlpha && targetMap) {
             auto known = std::find_if(targetMap->begin(), targetMap->end(),
-                                      [obj](const auto& e) { return e.first.Get() == obj; });
-            if (known != targetMap->end()) target = Clamp01(known->second);
+                                      [obj](const auto& e) { return e.object.Get() == obj; });
+            if (known != targetMap->end()) target = Clamp01(known->alpha);
         }
         fades.push_back(StartRoutine(FadeCanvasTo(group, duration, target)));
     }

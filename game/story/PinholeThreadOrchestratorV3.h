@@ -40,6 +40,17 @@ class PlayerController;
 class ThreadGate;
 class Mouse2;
 
+// One entry of the tutorial's look-up tables, kept as lists of records so that the registry and
+// the state dump show them.
+struct TutorialScale {
+    host::Ref<host::Transform> target;
+    host::Vector3 scale{1.0f, 1.0f, 1.0f};
+};
+struct TutorialAlpha {
+    host::Ref<host::SceneObject> object;
+    float alpha = 1.0f;
+};
+
 class PinholeThreadOrchestratorV3 : public host::Component {
     HOST_COMPONENT(PinholeThreadOrchestratorV3, host::Component)
 
@@ -101,7 +112,7 @@ class PinholeThreadOrchestratorV3 : public host::Component {
     void OnFrame() override;
 
 private:
-    using AlphaMap = std::vector<std::pair<host::Ref<host::SceneObject>, float>>;
+    using AlphaMap = std::vector<TutorialAlpha>;
 
     host::Routine CoRun();
     host::Routine Wrap(host::Routine routine, std::function<void()> onDone);
@@ -129,10 +140,13 @@ private:
     bool uiClicked = false;
     bool sceneClicked = false;
     int _sceneMask = -1;
-    std::vector<std::pair<host::Ref<host::Transform>, host::Vector3>> _origScale;
+    std::vector<TutorialScale> _origScale;
     AlphaMap _uiAOrigAlpha;
     AlphaMap _uiCOrigAlpha;
     bool _killed = false;
 };
 
 }  // namespace game
+
+HOST_RECORD(game::TutorialScale)
+HOST_RECORD(game::TutorialAlpha)

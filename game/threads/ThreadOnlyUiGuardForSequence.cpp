@@ -5,6 +5,11 @@
 #include "game/story/PinholeInlineSequence.h"
 #include "host/core/Reflection.h"
 
+HOST_DEFINE_RECORD(game::GuardedButton, "GuardedButton") {
+    r.Field("button", &game::GuardedButton::button);
+    r.Field("enabled", &game::GuardedButton::enabled);
+}
+
 namespace game {
 
 using namespace host;
@@ -13,6 +18,7 @@ HOST_REGISTER_COMPONENT(ThreadOnlyUiGuardForSequence, 0) {
     t.Field("sequence", &ThreadOnlyUiGuardForSequence::sequence);
     t.Field("buttonsToDisable", &ThreadOnlyUiGuardForSequence::buttonsToDisable);
     t.Field("threadButtons", &ThreadOnlyUiGuardForSequence::threadButtons);
+    t.Field("_origEnabled", &ThreadOnlyUiGuardForSequence::_origEnabled);
     t.Field("_locked", &ThreadOnlyUiGuardForSequence::_locked);
     t.Field("_hadSequence", &ThreadOnlyUiGuardForSequence::_hadSequence);
 }
@@ -56,8 +62,8 @@ Routine ThreadOnlyUiGuardForSequence::Watch() {
 
 void ThreadOnlyUiGuardForSequence::Remember(UiButton* button) {
     const bool known = std::any_of(_origEnabled.begin(), _origEnabled.end(),
-                                   [button](const auto& e) { return e.first.Get() == button; });
-    if (!known) _origEnabled.emplace_back(button, button->enabled());
+                                   [button](const auto& e) { return e.button.Get() == button; });
+    if (!known) _origEnabled.push_back({button, button->enabled()});
 }
 
 void ThreadOnlyUiGuardForSequence::ApplyLock(bool on) {
@@ -81,8 +87,8 @@ void ThreadOnlyUiGuardForSequence::ApplyLock(bool on) {
         }
         return;
     }
-    for (const auto& [ref, wasEnabled] : _origEnabled)
-        if (UiButton* b = ref.Get()) b->SetEnabled(wasEnabled);
+    for (const GuardedButton& e : _origEnabled)
+        if (UiButton* b = e.button.Get()) b->SetEnabled(e.enabled);
     _origEnabled.clear();
 }
 

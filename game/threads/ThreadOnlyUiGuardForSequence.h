@@ -6,7 +6,6 @@
 // "_running". The guard watches one run per enable.
 #pragma once
 
-#include <utility>
 #include <vector>
 
 #include "host/core/Component.h"
@@ -19,6 +18,12 @@ struct FieldInfo;
 namespace game {
 
 class PinholeInlineSequence;
+
+// A button's enabled flag from before the lock.
+struct GuardedButton {
+    host::Ref<host::UiButton> button;
+    bool enabled = true;
+};
 
 class ThreadOnlyUiGuardForSequence : public host::Component {
     HOST_COMPONENT(ThreadOnlyUiGuardForSequence, host::Component)
@@ -42,10 +47,12 @@ private:
     void Remember(host::UiButton* button);
 
     // The enabled flags from before the lock, in the order they were taken.
-    std::vector<std::pair<host::Ref<host::UiButton>, bool>> _origEnabled;
+    std::vector<GuardedButton> _origEnabled;
     bool _locked = false;
     const host::FieldInfo* _runningField = nullptr;
     bool _hadSequence = false;
 };
 
 }  // namespace game
+
+HOST_RECORD(game::GuardedButton)

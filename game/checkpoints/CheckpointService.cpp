@@ -1,6 +1,8 @@
 #include "game/checkpoints/CheckpointService.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
 #include "game/checkpoints/CheckpointRespawnDisabler.h"
@@ -50,6 +52,10 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool Same(Vector3 a, Vector3 b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+bool Same(Quaternion a, Quaternion b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z) && Same(a.w, b.w); }
+
 bool InHierarchyOf(const Transform* node, const Transform& root) {
     for (; node; node = node->parent())
         if (node == &root) return true;
@@ -90,6 +96,24 @@ CheckpointService& CheckpointService::Instance() {
     return *s;
 }
 
+// Equal to the bit, so equal exactly when their record texts are equal.
+bool CheckpointService::SameInfo(const CheckpointInfo& a, const CheckpointInfo& b) {
+    return a.sceneName == b.sceneName && Same(a.worldPosition, b.worldPosition) &&
+           Same(a.worldRotation, b.worldRotation) && Same(a.yOverride, b.yOverride);
+}
+
+bool CheckpointService::SameItems(const std::vector<AttachState>& a, const std::vector<AttachState>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const AttachState& x = a[i];
+        const AttachState& y = b[i];
+        if (x.name != y.name || x.path != y.path || x.active != y.active || !Same(x.localPos, y.localPos) ||
+            !Same(x.localRot, y.localRot) || !Same(x.localScale, y.localScale))
+            return false;
+    }
+    return true;
+}
+
 CheckpointService* CheckpointService::Existing() { return InstanceRef().Get(); }
 
 void CheckpointService::OnDestroy() { Unsubscribe(); }
@@ -104,25 +128,28 @@ void CheckpointService::SetLastCheckpoint(const CheckpointInfo& info) {
 }
 
 void CheckpointService::SaveLastToDisk(const CheckpointInfo& info) {
-    // 1. The carried items as they are now.
-    _snapshot.clear();
-    if (Transform* root = FindPlayerRoot()) SnapshotAttachments(*root);
-
-    // 2. The record.
-    std::string text = WriteSaveRecord(ToDTO(info, _snapshot));
-
-    // 3. Into the store and at once to its file, unless the file already holds this very text
-    // (a player standing in a checkpoint saves it on every physics step).
-    Prefs& prefs = Prefs::Shared();
-    bool unchanged = text == _writtenText && prefs.file() == _writtenFile && prefs.HasKey(SAVE_KEY) &&
-                     prefs.GetString(SAVE_KEY) == text;
-    if (unchanged) return;
-    prefs.SetString(SAVE_KEY, text);
-    if (prefs.Save()) {
-        _writtenText = std::move(text);
-        _writtenFile = prefs.file();
+    // 1. The carried items as they are now (written over the list's own storage: this runs on
+    // every physics step while the player stands in a checkpoint).
+    if (Transform* root = FindPlayerRoot()) {
+        FillAttachments(*root, 0);
     } else {
-        _writtenText.clear();
+        _snapshot.clear();
+    }
+
+    // 2.-3. The record, into the store and at once to its file, unless the file already holds
+    // this very record.
+    Prefs& prefs = Prefs::Shared();
+    if (_hasWritten && prefs.file() == _writtenFile && prefs.HasKey(SAVE_KEY) && SameInfo(info, _writtenInfo) &&
+        SameItems(_snapshot, _writtenItems))
+        return;
+    std::string text = WriteSaveRecord(ToDTO(info, _snapshot));
+    if (_hasWritten && prefs.file() == _writtenFile && prefs.GetString(SAVE_KEY) == text) return;
+    prefs.SetString(SAVE_KEY, std::move(text));
+    _hasWritten = prefs.Save();
+    if (_hasWritten) {
+        _writtenFile = prefs.file();
+        _writtenInfo = info;
+        _writtenItems = _snapshot;
     }
 }
 
@@ -160,7 +187,7 @@ void CheckpointService::ClearSave() {
         // Written at once, so a new game's cleared record cannot come back after a crash.
         prefs.Save();
     }
-    _writtenText.clear();
+    _hasWritten = false;
     if (verbose) Log::Info("[CheckpointService] Cleared saved checkpoint.");
     _snapshotFromDisk.clear();
 }
@@ -372,19 +399,25 @@ void CheckpointService::ShowVisuals() {
 
 // ---- carried items ------------------------------------------------------------------------------
 
-void CheckpointService::SnapshotAttachments(Transform& root) {
+void CheckpointService::SnapshotAttachments(Transform& root) { FillAttachments(root, _snapshot.size()); }
+
+void CheckpointService::FillAttachments(Transform& root, size_t from) {
+    // The entries from `from` on are written over in place (their strings keep their storage);
+    // the list ends after the last item found.
+    size_t at = from;
     for (const std::string& name : kNames) {
         Transform* node = FindChildByNameRecursive(root, name);
         if (!node) continue;
-        AttachState s;
-        s.name = node->object().name();
-        s.path = GetPath(root, *node);
+        if (at == _snapshot.size()) _snapshot.emplace_back();
+        AttachState& s = _snapshot[at++];
+        s.name.assign(node->object().name());
+        WritePath(root, *node, s.path);
         s.active = node->object().activeSelf();
         s.localPos = node->localPosition();
         s.localRot = node->localRotation();
         s.localScale = node->localScale();
-        _snapshot.push_back(std::move(s));
     }
+    _snapshot.resize(at);
     if (verbose) Log::Info("[CheckpointService] Snapshot " + std::to_string(_snapshot.size()) + " attachments.");
 }
 
@@ -417,8 +450,10 @@ Transform* CheckpointService::FindPlayerRoot() {
 
 Transform* CheckpointService::FindChildByNameRecursive(Transform& root, std::string_view name) {
     // Depth first with an explicit stack: children pushed in index order, so the last child is
-    // looked at first.
-    std::vector<Transform*> stack{&root};
+    // looked at first. The stack keeps its storage between calls.
+    static thread_local std::vector<Transform*> stack;
+    stack.clear();
+    stack.push_back(&root);
     while (!stack.empty()) {
         Transform* node = stack.back();
         stack.pop_back();
@@ -429,14 +464,21 @@ Transform* CheckpointService::FindChildByNameRecursive(Transform& root, std::str
 }
 
 std::string CheckpointService::GetPath(const Transform& root, const Transform& node) {
-    std::vector<const std::string*> names;
-    for (const Transform* t = &node; t && t != &root; t = t->parent()) names.push_back(&t->object().name());
     std::string path;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!path.empty() || it != names.rbegin()) path += '/';
-        path += **it;
-    }
+    WritePath(root, node, path);
     return path;
+}
+
+void CheckpointService::WritePath(const Transform& root, const Transform& node, std::string& out) {
+    // The names from `node` up to (not including) `root`, then joined top down.
+    static thread_local std::vector<const std::string*> names;
+    names.clear();
+    for (const Transform* t = &node; t && t != &root; t = t->parent()) names.push_back(&t->object().name());
+    out.clear();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it != names.rbegin()) out += '/';
+        out += **it;
+    }
 }
 
 Transform* CheckpointService::FindChildByPath(Transform& root, std::string_view path) {

@@ -90,6 +90,11 @@ class CheckpointService : public host::Component {
 private:
     void Subscribe();
     void Unsubscribe();
+    // The carried items into `_snapshot` from index `from` on, reusing its entries.
+    void FillAttachments(host::Transform& root, size_t from);
+    static void WritePath(const host::Transform& root, const host::Transform& node, std::string& out);
+    static bool SameInfo(const CheckpointInfo& a, const CheckpointInfo& b);
+    static bool SameItems(const std::vector<AttachState>& a, const std::vector<AttachState>& b);
 
     CheckpointInfo _last;
     bool _hasLast = false;
@@ -98,10 +103,12 @@ private:
     std::vector<host::Ref<host::Renderer>> _disabledRenderers;
     std::vector<host::Ref<host::Animator>> _disabledBehaviours;
     host::ListenerId _sceneLoadedListener = 0;
-    // The record text last written to the preferences file, and that file; a save of the same
-    // text to the same file is not written again.
-    std::string _writtenText;
+    // The record last written to the preferences file, and that file: a save of the same record
+    // to the same file is neither written nor even turned into text again.
+    bool _hasWritten = false;
     std::string _writtenFile;
+    CheckpointInfo _writtenInfo;
+    std::vector<AttachState> _writtenItems;
 };
 
 }  // namespace game

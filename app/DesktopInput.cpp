@@ -77,9 +77,58 @@ void DesktopInput::Apply(const std::vector<WindowEvent>& events, Input& input) {
             case T::FocusLost:
                 input.ReleaseAll();
                 touchIds_.clear();
+                padHeld_.reset();
+                for (bool& moved : padMoved_) moved = false;
+                break;
+            case T::GamepadButtonDown:
+            case T::GamepadButtonUp:
+            case T::GamepadAxis:
+            case T::GamepadRemoved:
+                ApplyGamepad(e, input);
                 break;
             default: break;
         }
+    }
+}
+
+void DesktopInput::ApplyGamepad(const WindowEvent& e, Input& input) {
+    using T = WindowEvent::Type;
+    auto press = [&](GamepadButton b, bool down) {
+        const size_t i = static_cast<size_t>(b);
+        if (padHeld_[i] == down) return;
+        padHeld_[i] = down;
+        down ? input.GamepadDown(b) : input.GamepadUp(b);
+    };
+    switch (e.type) {
+        case T::GamepadButtonDown: press(e.gamepadButton, true); break;
+        case T::GamepadButtonUp: press(e.gamepadButton, false); break;
+        case T::GamepadAxis: {
+            input.GamepadMove(e.gamepadAxis, e.value);
+            padMoved_[static_cast<size_t>(e.gamepadAxis)] = e.value != 0.0f;
+            // A trigger counts as pressed past 0.5 and as let go below 0.3, so a trigger held
+            // near half way does not chatter.
+            if (e.gamepadAxis == GamepadAxis::LeftTrigger || e.gamepadAxis == GamepadAxis::RightTrigger) {
+                const GamepadButton b = e.gamepadAxis == GamepadAxis::LeftTrigger ? GamepadButton::LeftTrigger
+                                                                                  : GamepadButton::RightTrigger;
+                if (e.value > 0.5f) press(b, true);
+                if (e.value < 0.3f) press(b, false);
+            }
+            break;
+        }
+        case T::GamepadRemoved: ReleaseGamepad(input); break;
+        default: break;
+    }
+}
+
+void DesktopInput::ReleaseGamepad(Input& input) {
+    for (int i = 1; i < kGamepadButtonCount; ++i) {
+        if (!padHeld_[static_cast<size_t>(i)]) continue;
+        input.GamepadUp(static_cast<GamepadButton>(i));
+    }
+    padHeld_.reset();
+    for (int i = 0; i < kGamepadAxisCount; ++i) {
+        if (padMoved_[i]) input.GamepadMove(static_cast<GamepadAxis>(i), 0.0f);
+        padMoved_[i] = false;
     }
 }
 

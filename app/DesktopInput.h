@@ -2,9 +2,12 @@
 // and, through the input's touch simulation, a touch on the on-screen controls and the central
 // touch area; keys pass through as keys (Space is the jump button, Escape, E and the back-quote
 // key as the game reads them; arrows and A/D drive the "Horizontal" axis); real touches stay
-// touches. Losing the focus lifts every key and button.
+// touches. Losing the focus lifts every key and button. Game controllers feed the input's one
+// gamepad: buttons and axes pass through, each trigger past half way also counts as a button,
+// and a controller unplugged lets go of everything the gamepad held.
 #pragma once
 
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -27,7 +30,11 @@ public:
 
 private:
     int TouchId(int64_t fingerId, bool allocate);
+    void ApplyGamepad(const host::WindowEvent& e, host::Input& input);
+    void ReleaseGamepad(host::Input& input);
     std::unordered_map<int64_t, int> touchIds_;
+    std::bitset<host::kGamepadButtonCount> padHeld_;
+    bool padMoved_[host::kGamepadAxisCount] = {};
 };
 
 // Windowed play while the window is minimised or hidden: frames would draw what nobody sees,

@@ -256,6 +256,7 @@ private:
                 desktop.ApplyCursor(*input_);
             }
             player.BeforeFrame(engine_.time().frameCount + 1, *input_);
+            input_->SetPointerArea({static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
             const uint64_t frame = engine_.time().frameCount + 1;
             float dt = player.FrameTime(frame, kHeadlessFrameTime);
             if (!headless_) {

@@ -32,7 +32,8 @@ constexpr KindName kKinds[] = {
     {InputEvent::Kind::PointerMove, "pointerMove"}, {InputEvent::Kind::PointerDown, "pointerDown"},
     {InputEvent::Kind::PointerUp, "pointerUp"},     {InputEvent::Kind::KeyDown, "keyDown"},
     {InputEvent::Kind::KeyUp, "keyUp"},             {InputEvent::Kind::Joystick, "joystick"},
-    {InputEvent::Kind::ReleaseAll, "releaseAll"},
+    {InputEvent::Kind::ReleaseAll, "releaseAll"},   {InputEvent::Kind::GamepadButtonDown, "gamepadDown"},
+    {InputEvent::Kind::GamepadButtonUp, "gamepadUp"}, {InputEvent::Kind::GamepadAxis, "gamepadAxis"},
 };
 
 const char* NameOf(InputEvent::Kind k) {
@@ -64,6 +65,12 @@ std::string ReplayLine(const InputEvent& e, uint64_t frame) {
         case K::KeyDown:
         case K::KeyUp: j["key"] = std::string(KeyName(e.key)); break;
         case K::Joystick: j["value"] = JsonFloat(e.value); break;
+        case K::GamepadButtonDown:
+        case K::GamepadButtonUp: j["button"] = std::string(GamepadButtonName(e.gamepadButton())); break;
+        case K::GamepadAxis:
+            j["axis"] = std::string(GamepadAxisName(e.gamepadAxis()));
+            j["value"] = JsonFloat(e.value);
+            break;
         default: break;
     }
     const bool button = e.kind == K::PointerDown || e.kind == K::PointerUp;
@@ -255,6 +262,29 @@ private:
                 if (!(in.value >= -1.0f && in.value <= 1.0f)) return Fail("\"value\" must be from -1 to 1.");
                 return true;
             case K::ReleaseAll: return Only(j, kind, {});
+            case K::GamepadButtonDown:
+            case K::GamepadButtonUp: {
+                if (!Only(j, kind, {"button"})) return false;
+                if (!j.contains("button") || !j["button"].is_string())
+                    return Fail("\"button\" must name a gamepad button.");
+                auto button = GamepadButtonFromName(j["button"].get<std::string>());
+                if (!button || *button == GamepadButton::None)
+                    return Fail("unknown gamepad button \"" + j["button"].get<std::string>() + "\".");
+                in.id = static_cast<int>(*button);
+                return true;
+            }
+            case K::GamepadAxis: {
+                if (!Only(j, kind, {"axis", "value"})) return false;
+                if (!j.contains("axis") || !j["axis"].is_string()) return Fail("\"axis\" must name a gamepad axis.");
+                auto axis = GamepadAxisFromName(j["axis"].get<std::string>());
+                if (!axis) return Fail("unknown gamepad axis \"" + j["axis"].get<std::string>() + "\".");
+                in.id = static_cast<int>(*axis);
+                if (!Number(j, "value", in.value)) return false;
+                const bool trigger = *axis == GamepadAxis::LeftTrigger || *axis == GamepadAxis::RightTrigger;
+                if (!(in.value >= (trigger ? 0.0f : -1.0f) && in.value <= 1.0f))
+                    return Fail(trigger ? "a trigger's \"value\" must be from 0 to 1." : "\"value\" must be from -1 to 1.");
+                return true;
+            }
         }
         return true;
     }

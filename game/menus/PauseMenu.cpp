@@ -4,6 +4,7 @@
 
 #include "game/audio/BGMManager.h"
 #include "game/checkpoints/CheckpointService.h"
+#include "game/settings/Controls.h"
 #include "host/audio/AudioSystem.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -130,7 +131,11 @@ void PauseMenu::HardCloseNow() {
 
 void PauseMenu::OnFrame() {
     if (!_ready || isTransitioning) return;
-    if (!Input::Get().GetKeyDown(toggleKey) || isFading) return;
+    // The toggle key (or the player's pause key once rebound) or the gamepad's pause button.
+    const Input& input = Input::Get();
+    const bool pressed = input.GetKeyDown(Controls::KeyFor(ControlAction::Pause, toggleKey)) ||
+                         input.GetGamepadButtonDown(Controls::Binding(ControlAction::Pause).button);
+    if (!pressed || isFading) return;
     if (isOpen)
         StartRoutine(FadeOutMenu(true));
     else

@@ -1,5 +1,7 @@
 #include "game/player/MobileInputUI.h"
 
+#include "game/player/PlayerAbilityToggle.h"
+#include "game/settings/Controls.h"
 #include "host/core/SceneObject.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/UiRect.h"
@@ -43,9 +45,38 @@ bool MobileInputUI::IsInImage(Vector2 pos) const {
     return std::fabs(local.x) <= size.x * 0.5f && std::fabs(local.y) <= size.y * 0.5f;
 }
 
+namespace {
+
+// Clicks the ability button named so under the first active ability panel, as a tap on it
+// would (a button switched off by a sequence stays off).
+void ClickAbilityButton(std::string_view name) {
+    PlayerAbilityToggle* toggle = FindFirst<PlayerAbilityToggle>();
+    if (!toggle) return;
+    Transform& panel = toggle->object().transform();
+    for (int i = 0; i < panel.childCount(); ++i) {
+        SceneObject& child = panel.GetChild(i)->object();
+        if (child.name() != name) continue;
+        if (UiButton* button = child.GetComponent<UiButton>(); button && button->IsInteractable()) button->Click();
+        return;
+    }
+}
+
+}  // namespace
+
 void MobileInputUI::OnFrame() {
-    if (!Input::Get().GetKeyDown(Key::Space)) return;
-    if (UiButton* button = jumpButton.Get(); button && button->IsInteractable()) button->Click();
+    // The jump key or gamepad button presses the jump button.
+    if (Controls::Down(ControlAction::Jump)) {
+        if (UiButton* button = jumpButton.Get(); button && button->IsInteractable()) button->Click();
+    }
+    // The ability keys and gamepad buttons press the ability buttons.
+    static constexpr std::pair<ControlAction, std::string_view> kAbilities[] = {
+        {ControlAction::Airplane, "AirplaneButton"},
+        {ControlAction::Spring, "SpringButton"},
+        {ControlAction::Scissors, "ScissorButton"},
+        {ControlAction::Thread, "ThreadButton"},
+    };
+    for (const auto& [action, name] : kAbilities)
+        if (Controls::Down(action)) ClickAbilityButton(name);
 }
 
 float MobileInputUI::Horizontal() const {

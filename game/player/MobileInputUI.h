@@ -1,6 +1,8 @@
 // The on-screen input panel: the joystick, the jump button and the central touch area whose
 // touches drive the abilities. On desktops the mouse acts as a touch, the arrow keys and A/D
-// drive the joystick and Space presses the jump button.
+// drive the joystick and Space presses the jump button; the keys 1 to 4 press the ability
+// buttons. With a gamepad the left stick and d-pad drive the joystick, A jumps and X, Y, B and
+// the left shoulder press the ability buttons (bindings in game/settings/Controls.h).
 #pragma once
 
 #include "host/core/Component.h"
@@ -27,7 +29,7 @@ class MobileInputUI : public host::Component {
     // The joystick's horizontal value, 0 without a joystick.
     float Horizontal() const;
 
-    // Desktop play: the Space key presses the jump button.
+    // Desktop and gamepad play: the bound jump and ability controls press their buttons.
     void OnFrame() override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "game/player/PlayerAbilityToggle.h"
 #include "game/player/PlayerController.h"
+#include "game/settings/Controls.h"
 #include "host/core/Engine.h"
 #include "host/input/Input.h"
 #include "host/physics/Collider.h"
@@ -50,7 +51,11 @@ void ResetPlayerModeOnE::OnTriggerExit(Collider& other) {
 }
 
 void ResetPlayerModeOnE::OnFrame() {
-    if (_inside && Input::Get().GetKeyDown(interactKey)) ForceBackToNormalAndClearAllMechanics();
+    if (!_inside) return;
+    const Input& input = Input::Get();
+    if (input.GetKeyDown(Controls::KeyFor(ControlAction::Interact, interactKey)) ||
+        input.GetGamepadButtonDown(Controls::Binding(ControlAction::Interact).button))
+        ForceBackToNormalAndClearAllMechanics();
 }
 
 void ResetPlayerModeOnE::ForceBackToNormalAndClearAllMechanics() {

@@ -9,8 +9,10 @@
 namespace host {
 
 Input::Input(Engine& engine) : engine_(engine) {
-    axes_[kHorizontal] = {Key::LeftArrow, Key::RightArrow, Key::A, Key::D};
-    axes_[kVertical] = {Key::DownArrow, Key::UpArrow, Key::S, Key::W};
+    axes_[kHorizontal] = {Key::LeftArrow, Key::RightArrow, Key::A, Key::D,
+                          GamepadButton::DPadLeft, GamepadButton::DPadRight, GamepadAxis::LeftX};
+    axes_[kVertical] = {Key::DownArrow, Key::UpArrow, Key::S, Key::W,
+                        GamepadButton::DPadDown, GamepadButton::DPadUp, GamepadAxis::LeftY};
 }
 
 Input::~Input() = default;
@@ -58,6 +60,11 @@ void Input::SetJoystick(float value) {
     Queue(Ev(InputEvent::Kind::Joystick, 0, {}, false, Key::None, value));
 }
 void Input::ReleaseAll() { Queue(Ev(InputEvent::Kind::ReleaseAll)); }
+void Input::GamepadDown(GamepadButton b) { Queue(Ev(InputEvent::Kind::GamepadButtonDown, static_cast<int>(b))); }
+void Input::GamepadUp(GamepadButton b) { Queue(Ev(InputEvent::Kind::GamepadButtonUp, static_cast<int>(b))); }
+void Input::GamepadMove(GamepadAxis axis, float value) {
+    Queue(Ev(InputEvent::Kind::GamepadAxis, static_cast<int>(axis), {}, false, Key::None, value));
+}
 
 // ---- reads -------------------------------------------------------------------------------------
 
@@ -118,9 +125,38 @@ int Input::AxisIndexOf(std::string_view name) const {
 
 float Input::Raw(const Axis& a) const {
     float v = 0.0f;
-    if (GetKey(a.positive) || GetKey(a.altPositive)) v += 1.0f;
-    if (GetKey(a.negative) || GetKey(a.altNegative)) v -= 1.0f;
-    return v;
+    if (GetKey(a.positive) || GetKey(a.altPositive) || GetGamepadButton(a.padPositive)) v += 1.0f;
+    if (GetKey(a.negative) || GetKey(a.altNegative) || GetGamepadButton(a.padNegative)) v -= 1.0f;
+    return Clamp(v + GetGamepadAxis(a.stick), -1.0f, 1.0f);
+}
+
+void Input::SetAxisKeys(std::string_view name, Key negative, Key positive, Key altNegative, Key altPositive) {
+    const int i = AxisIndexOf(name);
+    if (i < 0) return;
+    axes_[i].negative = negative;
+    axes_[i].positive = positive;
+    axes_[i].altNegative = altNegative;
+    axes_[i].altPositive = altPositive;
+}
+
+static bool ValidPadButton(GamepadButton b) {
+    const int i = static_cast<int>(b);
+    return i > 0 && i < kGamepadButtonCount;
+}
+bool Input::GetGamepadButton(GamepadButton b) const { return ValidPadButton(b) && pad_[static_cast<size_t>(b)]; }
+bool Input::GetGamepadButtonDown(GamepadButton b) const {
+    return ValidPadButton(b) && padDown_[static_cast<size_t>(b)];
+}
+bool Input::GetGamepadButtonUp(GamepadButton b) const { return ValidPadButton(b) && padUp_[static_cast<size_t>(b)]; }
+
+float Input::GetGamepadAxis(GamepadAxis axis) const {
+    const int i = static_cast<int>(axis);
+    if (i < 0 || i >= kGamepadAxisCount) return 0.0f;
+    const float v = padAxes_[i];
+    if (axis == GamepadAxis::LeftTrigger || axis == GamepadAxis::RightTrigger) return v;
+    const float dz = Clamp(gamepadDeadZone, 0.0f, 0.95f);
+    if (std::fabs(v) <= dz) return 0.0f;
+    return std::copysign((std::fabs(v) - dz) / (1.0f - dz), v);
 }
 
 float Input::GetAxis(std::string_view name) const {
@@ -145,6 +181,12 @@ void Input::Reset() {
     previousPointer_ = pointer_;
     joystick_ = 0.0f;
     for (Axis& a : axes_) a.value = 0.0f;
+    pad_.reset();
+    padDown_.reset();
+    padUp_.reset();
+    padChanged_.reset();
+    for (float& v : padAxes_) v = 0.0f;
+    gamepadInUse_ = false;
 }
 
 // ---- the input step ----------------------------------------------------------------------------
@@ -155,6 +197,9 @@ void Input::SampleInput() {
     keysUp_.reset();
     keysChanged_.reset();
     buttonsDown_ = buttonsUp_ = buttonsChanged_ = 0;
+    padDown_.reset();
+    padUp_.reset();
+    padChanged_.reset();
     touchChanged_.clear();
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -178,6 +223,7 @@ void Input::SampleInput() {
     processing_.clear();
 
     const float dt = engine_.time().unscaledFrameTime;
+    MovePointerByStick(dt);
     for (Axis& a : axes_) {
         float raw = Raw(a);
         if (raw != 0.0f) {
@@ -232,40 +278,35 @@ bool Input::Apply(const InputEvent& e) {
     using K = InputEvent::Kind;
     switch (e.kind) {
         case K::TouchBegin:
+            gamepadInUse_ = false;
+            return ApplyTouch(e, false);
         case K::TouchMove:
         case K::TouchEnd:
         case K::TouchCancel:
             return ApplyTouch(e, false);
+        case K::GamepadButtonDown:
+        case K::GamepadButtonUp:
+            return ApplyGamepadButton(e);
+        case K::GamepadAxis: {
+            const int i = e.id;
+            if (i < 0 || i >= kGamepadAxisCount) return true;
+            const bool trigger = e.gamepadAxis() == GamepadAxis::LeftTrigger || e.gamepadAxis() == GamepadAxis::RightTrigger;
+            padAxes_[i] = std::isnan(e.value) ? 0.0f : Clamp(e.value, trigger ? 0.0f : -1.0f, 1.0f);
+            if (GetGamepadAxis(e.gamepadAxis()) != 0.0f) gamepadInUse_ = true;
+            return true;
+        }
         case K::PointerMove:
+            gamepadInUse_ = false;
             pointer_ = e.position;
             pointerPresent_ = true;
             if (simulateTouchWithPointer && GetButton(0))
                 ApplyTouch(Ev(K::TouchMove, kPointerTouchId, pointer_, true), true);
             return true;
         case K::PointerDown:
-        case K::PointerUp: {
+        case K::PointerUp:
             if (!ValidButton(e.id)) return true;
-            const uint32_t bit = 1u << e.id;
-            const bool held = (buttons_ & bit) != 0;
-            const bool down = e.kind == K::PointerDown;
-            if (held == down) return true;               // repeated down, or up without down
-            if (buttonsChanged_ & bit) return false;     // second change this frame: next frame
-            if (e.hasPosition) {
-                pointer_ = e.position;
-                pointerPresent_ = true;
-            }
-            buttonsChanged_ |= bit;
-            if (down) {
-                buttons_ |= bit;
-                buttonsDown_ |= bit;
-            } else {
-                buttons_ &= ~bit;
-                buttonsUp_ |= bit;
-            }
-            if (simulateTouchWithPointer && e.id == 0)
-                ApplyTouch(Ev(down ? K::TouchBegin : K::TouchEnd, kPointerTouchId, pointer_, true), true);
-            return true;
-        }
+            gamepadInUse_ = false;
+            return ApplyPointerButton(e.id, e.kind == K::PointerDown, e.hasPosition, e.position);
         case K::KeyDown:
         case K::KeyUp: {
             if (!ValidKey(e.key)) return true;
@@ -273,6 +314,7 @@ bool Input::Apply(const InputEvent& e) {
             const bool down = e.kind == K::KeyDown;
             if (keys_[k] == down) return true;  // key repeat, or up without down
             if (keysChanged_[k]) return false;
+            if (down) gamepadInUse_ = false;
             keysChanged_[k] = true;
             keys_[k] = down;
             (down ? keysDown_ : keysUp_)[k] = true;
@@ -282,7 +324,8 @@ bool Input::Apply(const InputEvent& e) {
             joystick_ = std::isnan(e.value) ? 0.0f : Clamp(e.value, -1.0f, 1.0f);  // NaN: a broken replay
             return true;
         case K::ReleaseAll: {
-            if ((keys_ & keysChanged_).any() || (buttons_ & buttonsChanged_) != 0) return false;
+            if ((keys_ & keysChanged_).any() || (buttons_ & buttonsChanged_) != 0 || (pad_ & padChanged_).any())
+                return false;
             for (const Touch& t : touches_)
                 if (t.phase == TouchPhase::Began) return false;
             keysUp_ |= keys_;
@@ -291,6 +334,10 @@ bool Input::Apply(const InputEvent& e) {
             buttonsUp_ |= buttons_;
             buttonsChanged_ |= buttons_;
             buttons_ = 0;
+            padUp_ |= pad_;
+            padChanged_ |= pad_;
+            pad_.reset();
+            for (float& v : padAxes_) v = 0.0f;
             for (Touch& t : touches_) {
                 if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
                 t.phase = TouchPhase::Canceled;
@@ -300,6 +347,64 @@ bool Input::Apply(const InputEvent& e) {
         }
     }
     return true;
+}
+
+bool Input::ApplyPointerButton(int button, bool down, bool hasPosition, Vector2 position) {
+    using K = InputEvent::Kind;
+    const uint32_t bit = 1u << button;
+    const bool held = (buttons_ & bit) != 0;
+    if (held == down) return true;               // repeated down, or up without down
+    if (buttonsChanged_ & bit) return false;     // second change this frame: next frame
+    if (hasPosition) {
+        pointer_ = position;
+        pointerPresent_ = true;
+    }
+    buttonsChanged_ |= bit;
+    if (down) {
+        buttons_ |= bit;
+        buttonsDown_ |= bit;
+    } else {
+        buttons_ &= ~bit;
+        buttonsUp_ |= bit;
+    }
+    if (simulateTouchWithPointer && button == 0)
+        ApplyTouch(Ev(down ? K::TouchBegin : K::TouchEnd, kPointerTouchId, pointer_, true), true);
+    return true;
+}
+
+bool Input::ApplyGamepadButton(const InputEvent& e) {
+    const GamepadButton b = e.gamepadButton();
+    if (!ValidPadButton(b)) return true;
+    const size_t i = static_cast<size_t>(b);
+    const bool down = e.kind == InputEvent::Kind::GamepadButtonDown;
+    if (pad_[i] == down) return true;  // repeated down, or up without down
+    if (padChanged_[i]) return false;
+    // The click button is also the pointer's primary button: both change in the same frame,
+    // or both wait for the next one.
+    if (b == gamepadClickButton && GetButton(0) != down) {
+        if (buttonsChanged_ & 1u) return false;
+        ApplyPointerButton(0, down, false, {});
+    }
+    padChanged_[i] = true;
+    pad_[i] = down;
+    (down ? padDown_ : padUp_)[i] = true;
+    if (down) gamepadInUse_ = true;
+    return true;
+}
+
+void Input::MovePointerByStick(float dt) {
+    const Vector2 stick{GetGamepadAxis(GamepadAxis::RightX), GetGamepadAxis(GamepadAxis::RightY)};
+    if (stick.x == 0.0f && stick.y == 0.0f) return;
+    // A pointer that was never placed starts from the middle of the area.
+    if (!pointerPresent_) pointer_ = pointerArea_ * 0.5f;
+    pointer_ += stick * (gamepadPointerSpeed * dt);
+    if (pointerArea_.x > 0.0f && pointerArea_.y > 0.0f) {
+        pointer_.x = Clamp(pointer_.x, 0.0f, pointerArea_.x);
+        pointer_.y = Clamp(pointer_.y, 0.0f, pointerArea_.y);
+    }
+    pointerPresent_ = true;
+    if (simulateTouchWithPointer && GetButton(0))
+        ApplyTouch(Ev(InputEvent::Kind::TouchMove, kPointerTouchId, pointer_, true), true);
 }
 
 }  // namespace host

@@ -13,6 +13,12 @@
 // touch that began and ended within one frame), that event and every event queued after it are
 // kept for the next frame, so a quick tap is still seen as down in one frame and up in the next.
 // Moves only update positions and never wait.
+//
+// Gamepads: every controller feeds one logical gamepad (buttons and sticks by `GamepadButton` /
+// `GamepadAxis`). The d-pad and the left stick also drive the "Horizontal" and "Vertical" axes;
+// the right stick moves the pointer and `gamepadClickButton` presses its primary button, so the
+// drawn cursor aims, threads and cuts as the mouse does. `gamepadInUse()` tells whether the
+// gamepad or the keyboard and mouse were used last (for hints).
 #pragma once
 
 #include <bitset>
@@ -25,6 +31,7 @@
 #include "host/core/Asset.h"
 #include "host/core/Engine.h"
 #include "host/core/Event.h"
+#include "host/core/Gamepad.h"
 #include "host/core/Key.h"
 #include "host/core/Math.h"
 #include "host/core/Reflection.h"
@@ -59,13 +66,19 @@ struct InputEvent {
         KeyUp,
         Joystick,    // the on-screen joystick's value, set directly (replays)
         ReleaseAll,  // the window lost focus: every key and button goes up, touches cancel
+        GamepadButtonDown,  // id: the GamepadButton
+        GamepadButtonUp,
+        GamepadAxis,        // id: the GamepadAxis, value: its position
     };
     Kind kind = Kind::PointerMove;
     int id = 0;               // touch id or pointer button
     Vector2 position;
     bool hasPosition = false; // pointer buttons may come without a position
     Key key = Key::None;
-    float value = 0.0f;       // Joystick
+    float value = 0.0f;       // Joystick, GamepadAxis
+
+    host::GamepadButton gamepadButton() const { return static_cast<host::GamepadButton>(id); }
+    host::GamepadAxis gamepadAxis() const { return static_cast<host::GamepadAxis>(id); }
 };
 
 class Input final : public Subsystem {
@@ -94,6 +107,9 @@ public:
     void KeyUp(Key key);
     void SetJoystick(float value);
     void ReleaseAll();
+    void GamepadDown(GamepadButton button);
+    void GamepadUp(GamepadButton button);
+    void GamepadMove(GamepadAxis axis, float value);
     size_t queuedCount() const { return queue_.size(); }
 
     // Raised in the input step for every event as it takes effect, with the frame number; the
@@ -128,14 +144,38 @@ public:
     bool anyKeyDown() const { return keysDown_.any() || buttonsDown_ != 0; }
 
     // ---- axes: "Horizontal" (left/right arrows, A/D) and "Vertical" (up/down arrows, W/S) ----
+    // Each also follows the gamepad's d-pad and left stick.
     // The smoothed value in -1..1: it moves towards the held direction at `axisSensitivity`
     // units per second, back to 0 at `axisGravity` per second, and snaps to 0 first when the
     // direction reverses. Unknown names give 0 (one warning per name).
     float GetAxis(std::string_view name) const;
-    // The unsmoothed value: -1, 0 or 1.
+    // The unsmoothed value: -1, 0 or 1 from keys and the d-pad; with the left stick pushed,
+    // the stick's value (keys and d-pad add to it, the sum kept within -1..1).
     float GetAxisRaw(std::string_view name) const;
     float axisSensitivity = 3.0f;
     float axisGravity = 3.0f;
+
+    // Which keys drive an axis (rebinding): negative and positive, each with an alternative
+    // (Key::None for none). Unknown names change nothing (one warning).
+    void SetAxisKeys(std::string_view name, Key negative, Key positive, Key altNegative, Key altPositive);
+
+    // ---- gamepad ----
+    bool GetGamepadButton(GamepadButton button) const;      // held
+    bool GetGamepadButtonDown(GamepadButton button) const;  // pressed this frame
+    bool GetGamepadButtonUp(GamepadButton button) const;    // released this frame
+    // A stick axis beyond the dead zone, rescaled to rise from 0 at its edge to 1; a trigger
+    // as it stands (0..1).
+    float GetGamepadAxis(GamepadAxis axis) const;
+    // The gamepad was used last (a button pressed or a stick pushed past the dead zone), not
+    // the keyboard, the mouse or a touch.
+    bool gamepadInUse() const { return gamepadInUse_; }
+    float gamepadDeadZone = 0.25f;
+    // The gamepad button that acts as the pointer's primary button (None: no button does).
+    GamepadButton gamepadClickButton = GamepadButton::RightShoulder;
+    // Pointer speed at full tilt of the right stick, in screen pixels per second of unscaled
+    // time; the pointer stays inside the pointer area (0 x 0: unbounded).
+    float gamepadPointerSpeed = 900.0f;
+    void SetPointerArea(Vector2 size) { pointerArea_ = size; }
 
     // The joystick value set directly (replays); 0 when none was set.
     float joystickValue() const { return joystick_; }
@@ -166,12 +206,17 @@ public:
 private:
     struct Axis {
         Key negative, positive, altNegative, altPositive;
+        GamepadButton padNegative, padPositive;
+        GamepadAxis stick;
         float value = 0.0f;
     };
     enum AxisIndex { kHorizontal = 0, kVertical = 1, kAxisCount = 2 };
 
     bool Apply(const InputEvent& e);  // false: the event must wait for the next frame
     bool ApplyTouch(const InputEvent& e, bool fromPointer);
+    bool ApplyPointerButton(int button, bool down, bool hasPosition, Vector2 position);
+    bool ApplyGamepadButton(const InputEvent& e);
+    void MovePointerByStick(float dt);
     Touch* FindTouchMutable(int id);
     int AxisIndexOf(std::string_view name) const;
     float Raw(const Axis& a) const;
@@ -188,6 +233,10 @@ private:
     bool pointerPresent_ = false;
     float joystick_ = 0.0f;
     Axis axes_[kAxisCount];
+    std::bitset<kGamepadButtonCount> pad_, padDown_, padUp_, padChanged_;
+    float padAxes_[kGamepadAxisCount] = {};
+    bool gamepadInUse_ = false;
+    Vector2 pointerArea_;
     bool cursorVisible_ = true;
     CursorLock cursorLock_ = CursorLock::None;
     CursorImage cursorImage_;

@@ -192,6 +192,14 @@ bool Window::Open(const WindowOptions& options) {
     fullscreen_ = options.fullscreen;
     mode_ = options.fullscreen ? WindowMode::Fullscreen : WindowMode::Windowed;
     UpdateSize();
+    // Game controllers: SDL reports each one already plugged in as an added device at the
+    // first pump, and later ones as they come. Headless runs take input from replays only.
+    if (!options.headless && !gamepadStarted_) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+            gamepadStarted_ = true;
+        else
+            Log::Warning(std::string("[Window] Game controllers are not available: ") + SDL_GetError());
+    }
 
     std::string where = options.headless ? "offscreen, headless" : "on the display";
     if (rendererName_ == "opengl")
@@ -206,7 +214,15 @@ bool Window::Open(const WindowOptions& options) {
     return true;
 }
 
+void Window::CloseGamepads() {
+    for (auto& [id, pad] : gamepads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    gamepads_.clear();
+    if (gamepadStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    gamepadStarted_ = false;
+}
+
 void Window::Close() {
+    CloseGamepads();
     if (cursor_) {
         SDL_SetCursor(SDL_GetDefaultCursor());
         SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor_));
@@ -290,6 +306,13 @@ const std::vector<WindowEvent>& Window::PumpEvents() {
                 out.position = {e.tfinger.x * static_cast<float>(width_),
                                 static_cast<float>(height_) - e.tfinger.y * static_cast<float>(height_)};
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                if (!TranslateGamepad(&e, out)) continue;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     UpdateSize();
@@ -310,6 +333,88 @@ const std::vector<WindowEvent>& Window::PumpEvents() {
         events_.push_back(out);
     }
     return events_;
+}
+
+namespace {
+
+GamepadButton GamepadButtonOf(uint8_t b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return GamepadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return GamepadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return GamepadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE: return GamepadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return GamepadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return GamepadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DPadRight;
+        default: return GamepadButton::None;
+    }
+}
+
+}  // namespace
+
+bool Window::TranslateGamepad(const void* sdlEvent, WindowEvent& out) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+            if (!pad) {
+                Log::Warning(std::string("[Window] Could not open a game controller: ") + SDL_GetError());
+                return false;
+            }
+            const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            for (const auto& [known, open] : gamepads_) {
+                if (known == id) {  // reported twice (present at start and added)
+                    SDL_GameControllerClose(pad);
+                    return false;
+                }
+            }
+            gamepads_.emplace_back(id, pad);
+            const char* name = SDL_GameControllerName(pad);
+            Log::Info(std::string("[Window] Game controller connected: ") + (name ? name : "unnamed") + ".");
+            out.type = WindowEvent::Type::GamepadAdded;
+            return true;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (auto it = gamepads_.begin(); it != gamepads_.end(); ++it) {
+                if (it->first != e.cdevice.which) continue;
+                SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+                gamepads_.erase(it);
+                Log::Info("[Window] Game controller disconnected.");
+                out.type = WindowEvent::Type::GamepadRemoved;
+                return true;
+            }
+            return false;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            out.type = e.type == SDL_CONTROLLERBUTTONDOWN ? WindowEvent::Type::GamepadButtonDown
+                                                          : WindowEvent::Type::GamepadButtonUp;
+            out.gamepadButton = GamepadButtonOf(e.cbutton.button);
+            return out.gamepadButton != GamepadButton::None;
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+            out.type = WindowEvent::Type::GamepadAxis;
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX: out.gamepadAxis = GamepadAxis::LeftX; out.value = v; break;
+                case SDL_CONTROLLER_AXIS_LEFTY: out.gamepadAxis = GamepadAxis::LeftY; out.value = -v; break;
+                case SDL_CONTROLLER_AXIS_RIGHTX: out.gamepadAxis = GamepadAxis::RightX; out.value = v; break;
+                case SDL_CONTROLLER_AXIS_RIGHTY: out.gamepadAxis = GamepadAxis::RightY; out.value = -v; break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: out.gamepadAxis = GamepadAxis::LeftTrigger; out.value = v; break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: out.gamepadAxis = GamepadAxis::RightTrigger; out.value = v; break;
+                default: return false;
+            }
+            out.value = out.value < -1.0f ? -1.0f : out.value > 1.0f ? 1.0f : out.value;
+            return true;
+        }
+        default: return false;
+    }
 }
 
 bool Window::hidden() const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/core/Engine.h"
+#include "host/core/Gamepad.h"
 #include "host/core/Key.h"
 #include "host/core/Math.h"
 
@@ -35,6 +36,8 @@ struct WindowOptions {
 };
 
 // What happened at the window since the last pump, in screen pixels (origin bottom left, y up).
+// A display window also opens every game controller, those plugged in later too, and reports
+// their buttons and axes.
 struct WindowEvent {
     enum class Type {
         Quit,
@@ -49,7 +52,12 @@ struct WindowEvent {
         TouchUp,
         Resized,
         FocusLost,
-        FocusGained
+        FocusGained,
+        GamepadButtonDown,
+        GamepadButtonUp,
+        GamepadAxis,
+        GamepadAdded,    // a game controller was plugged in (or was there when the window opened)
+        GamepadRemoved,  // one was unplugged: what it held should be let go
     };
     Type type = Type::Quit;
     Key key = Key::None;      // key events
@@ -59,6 +67,9 @@ struct WindowEvent {
     Vector2 position;         // pointer and touch events
     Vector2 delta;            // wheel
     int width = 0, height = 0;  // resized
+    GamepadButton gamepadButton = GamepadButton::None;  // gamepad buttons
+    GamepadAxis gamepadAxis = GamepadAxis::LeftX;       // gamepad axes
+    float value = 0.0f;         // gamepad axes: -1..1 (sticks, y up) or 0..1 (triggers)
 };
 
 class Window : public Subsystem {
@@ -126,6 +137,8 @@ public:
 private:
     void ApplyMode();
     void UpdateSize();
+    bool TranslateGamepad(const void* sdlEvent, WindowEvent& out);
+    void CloseGamepads();
 
     WindowOptions options_;
     void* window_ = nullptr;
@@ -144,6 +157,9 @@ private:
     uint64_t cursorImageId_ = 0, cursorRevision_ = 0;
     Vector2 cursorHotspot_;
     std::vector<WindowEvent> events_;
+    // Game controllers opened by a display window (headless runs open none), by instance id.
+    std::vector<std::pair<int32_t, void*>> gamepads_;
+    bool gamepadStarted_ = false;
 };
 
 }  // namespace host

@@ -22,6 +22,43 @@ WindowEvent Event(WindowEvent::Type type, Vector2 p = {}, Key key = Key::None, i
     return e;
 }
 
+WindowEvent Pad(WindowEvent::Type type, GamepadButton b, GamepadAxis axis = GamepadAxis::LeftX, float value = 0) {
+    WindowEvent e;
+    e.type = type;
+    e.gamepadButton = b;
+    e.gamepadAxis = axis;
+    e.value = value;
+    return e;
+}
+
+// Controller buttons and axes pass through; a trigger past half way is a button too; an
+// unplugged controller lets go of what it held.
+TEST(DesktopInput, GamepadButtonsTriggersAndUnplugging) {
+    Engine engine;
+    Input& input = engine.Service<Input>();
+    DesktopInput desktop;
+    using T = WindowEvent::Type;
+    using B = GamepadButton;
+    desktop.Apply({Pad(T::GamepadButtonDown, B::A), Pad(T::GamepadAxis, B::None, GamepadAxis::LeftX, -0.8f),
+                   Pad(T::GamepadAxis, B::None, GamepadAxis::RightTrigger, 0.4f)},
+                  input);
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.GetGamepadButtonDown(B::A));
+    EXPECT_LT(input.GetAxisRaw("Horizontal"), -0.5f);
+    EXPECT_FALSE(input.GetGamepadButton(B::RightTrigger));
+    desktop.Apply({Pad(T::GamepadAxis, B::None, GamepadAxis::RightTrigger, 0.6f)}, input);
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.GetGamepadButtonDown(B::RightTrigger));
+    desktop.Apply({Pad(T::GamepadAxis, B::None, GamepadAxis::RightTrigger, 0.4f)}, input);  // not yet let go
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.GetGamepadButton(B::RightTrigger));
+    desktop.Apply({Pad(T::GamepadRemoved, B::None)}, input);
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.GetGamepadButtonUp(B::A));
+    EXPECT_TRUE(input.GetGamepadButtonUp(B::RightTrigger));
+    EXPECT_EQ(input.GetAxisRaw("Horizontal"), 0.0f);
+}
+
 TEST(DesktopInput, MouseKeysTouchesAndFocus) {
     Engine engine;
     Input& input = engine.Service<Input>();

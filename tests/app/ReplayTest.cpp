@@ -67,6 +67,14 @@ TEST(Replay, RefusesBrokenLinesNamingTheLine) {
         {"{\"frame\": 2, \"event\": \"joystick\", \"value\": 100}", "t:1: \"value\" must be from -1 to 1."},
         {"{\"frame\": 2, \"event\": \"joystick\", \"value\": -1.5}", "t:1: \"value\" must be from -1 to 1."},
         {"{\"format\": \"paperstitch-replay\", \"version\": 99}", "t:1: \"version\" must be 1."},
+        {"{\"frame\": 2, \"event\": \"gamepadDown\", \"button\": \"Z\"}", "t:1: unknown gamepad button \"Z\"."},
+        {"{\"frame\": 2, \"event\": \"gamepadUp\", \"button\": 3}", "t:1: \"button\" must name a gamepad button."},
+        {"{\"frame\": 2, \"event\": \"gamepadAxis\", \"axis\": \"LeftZ\", \"value\": 0}",
+         "t:1: unknown gamepad axis \"LeftZ\"."},
+        {"{\"frame\": 2, \"event\": \"gamepadAxis\", \"axis\": \"LeftX\", \"value\": 2}",
+         "t:1: \"value\" must be from -1 to 1."},
+        {"{\"frame\": 2, \"event\": \"gamepadAxis\", \"axis\": \"RightTrigger\", \"value\": -0.5}",
+         "t:1: a trigger's \"value\" must be from 0 to 1."},
         {"{\"format\": \"paperstitch-replay\", \"version\": \"one\"}", "t:1: \"version\" must be 1."},
     };
     for (const Case& c : cases) {
@@ -87,7 +95,7 @@ TEST(Replay, RefusesBrokenLinesNamingTheLine) {
 }
 
 TEST(Replay, RecordedLinesReadBack) {
-    std::vector<InputEvent> events(4);
+    std::vector<InputEvent> events(7);
     events[0].kind = InputEvent::Kind::TouchMove;
     events[0].id = 3;
     events[0].position = {0.1f, 1e-7f};
@@ -99,6 +107,13 @@ TEST(Replay, RecordedLinesReadBack) {
     events[2].key = Key::BackQuote;
     events[3].kind = InputEvent::Kind::Joystick;
     events[3].value = 0.3f;
+    events[4].kind = InputEvent::Kind::GamepadButtonDown;
+    events[4].id = static_cast<int>(GamepadButton::Start);
+    events[5].kind = InputEvent::Kind::GamepadButtonUp;
+    events[5].id = static_cast<int>(GamepadButton::DPadRight);
+    events[6].kind = InputEvent::Kind::GamepadAxis;
+    events[6].id = static_cast<int>(GamepadAxis::RightY);
+    events[6].value = -0.7f;
     std::string text;
     for (size_t i = 0; i < events.size(); ++i) text += ReplayLine(events[i], 10 + i) + "\n";
     Replay r;

@@ -234,3 +234,75 @@ TEST(Input, AppliedEventsReplayToTheSameFrames) {
 }
 
 }  // namespace
+
+TEST(Input, GamepadButtonsSticksAndTheDeviceInUse) {
+    Engine engine;
+    Input& in = engine.Service<Input>();
+    in.GamepadDown(GamepadButton::A);
+    in.GamepadUp(GamepadButton::A);  // within one frame: up in the next
+    engine.Tick(1 / 60.f);
+    EXPECT_TRUE(in.GetGamepadButtonDown(GamepadButton::A));
+    EXPECT_TRUE(in.gamepadInUse());
+    engine.Tick(1 / 60.f);
+    EXPECT_TRUE(in.GetGamepadButtonUp(GamepadButton::A));
+    EXPECT_FALSE(in.GetGamepadButton(GamepadButton::A));
+
+    // The d-pad and the left stick drive the "Horizontal" axis; the stick has a dead zone.
+    struct Case {
+        float stick;
+        bool dpadLeft;
+        float raw;
+    };
+    const Case cases[] = {{0.2f, false, 0.0f}, {1.0f, false, 1.0f}, {-0.625f, false, -0.5f}, {0.0f, true, -1.0f},
+                          {1.0f, true, 0.0f}};
+    for (const Case& c : cases) {
+        in.GamepadMove(GamepadAxis::LeftX, c.stick);
+        c.dpadLeft ? in.GamepadDown(GamepadButton::DPadLeft) : in.GamepadUp(GamepadButton::DPadLeft);
+        engine.Tick(1 / 60.f);
+        EXPECT_FLOAT_EQ(in.GetAxisRaw("Horizontal"), c.raw) << "stick " << c.stick << " d-pad " << c.dpadLeft;
+    }
+
+    // A key makes the keyboard the device in use again; focus lost lifts the gamepad too.
+    in.KeyDown(Key::E);
+    engine.Tick(1 / 60.f);
+    EXPECT_FALSE(in.gamepadInUse());
+    in.ReleaseAll();
+    engine.Tick(1 / 60.f);
+    EXPECT_TRUE(in.GetGamepadButtonUp(GamepadButton::DPadLeft));
+    EXPECT_FLOAT_EQ(in.GetGamepadAxis(GamepadAxis::LeftX), 0.0f);
+}
+
+TEST(Input, TheRightStickMovesThePointerAndTheClickButtonPressesIt) {
+    Engine engine;
+    Input& in = engine.Service<Input>();
+    in.simulateTouchWithPointer = true;
+    in.gamepadDeadZone = 0.0f;
+    in.gamepadPointerSpeed = 600.0f;
+    in.SetPointerArea({1280, 720});
+    // A pointer never placed starts in the middle; full tilt right and up for 1/60 s moves 10 px.
+    in.GamepadMove(GamepadAxis::RightX, 1.0f);
+    in.GamepadMove(GamepadAxis::RightY, 1.0f);
+    engine.Tick(1 / 60.f);
+    EXPECT_NEAR(in.pointerPosition().x, 650.0f, 1e-3);
+    EXPECT_NEAR(in.pointerPosition().y, 370.0f, 1e-3);
+    EXPECT_TRUE(in.pointerPresent());
+
+    // The click button is the primary button, and with it the pointer's touch, which follows.
+    in.GamepadDown(GamepadButton::RightShoulder);
+    engine.Tick(1 / 60.f);
+    EXPECT_TRUE(in.GetButtonDown(0));
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Began);
+    engine.Tick(1 / 60.f);
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_NEAR(in.GetTouch(0).position.x, 670.0f, 1e-3);
+
+    // Held to the edge, the pointer stays inside the area.
+    for (int i = 0; i < 120; ++i) engine.Tick(1 / 60.f);
+    EXPECT_FLOAT_EQ(in.pointerPosition().x, 1280.0f);
+    EXPECT_FLOAT_EQ(in.pointerPosition().y, 720.0f);
+    in.GamepadUp(GamepadButton::RightShoulder);
+    engine.Tick(1 / 60.f);
+    EXPECT_TRUE(in.GetButtonUp(0));
+    EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
+}

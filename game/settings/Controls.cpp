@@ -1,0 +1,144 @@
+#include "game/settings/Controls.h"
+
+#include <string>
+
+#include "host/core/Engine.h"
+#include "host/core/Log.h"
+#include "host/data/Prefs.h"
+#include "host/input/Input.h"
+
+namespace game {
+
+using namespace host;
+
+namespace {
+
+constexpr std::array<std::string_view, kControlActionCount> kNames = {
+    "Left", "Right", "Jump", "Airplane", "Spring", "Scissors", "Thread", "Pause", "Interact", "Click"};
+
+constexpr std::array<ControlBinding, kControlActionCount> kDefaults = {{
+    {Key::LeftArrow, GamepadButton::None},
+    {Key::RightArrow, GamepadButton::None},
+    {Key::Space, GamepadButton::A},
+    {Key::Alpha1, GamepadButton::X},
+    {Key::Alpha2, GamepadButton::Y},
+    {Key::Alpha3, GamepadButton::B},
+    {Key::Alpha4, GamepadButton::LeftShoulder},
+    {Key::Escape, GamepadButton::Start},
+    {Key::E, GamepadButton::Back},
+    {Key::None, GamepadButton::RightShoulder},
+}};
+
+size_t Index(ControlAction a) { return static_cast<size_t>(a); }
+
+Input* CurrentInput() {
+    return Engine::Exists() ? Engine::Current().FindService<Input>() : nullptr;
+}
+
+}  // namespace
+
+std::array<ControlBinding, kControlActionCount>& Controls::Table() {
+    static std::array<ControlBinding, kControlActionCount> table = kDefaults;
+    return table;
+}
+
+std::string_view Controls::ActionName(ControlAction a) {
+    const size_t i = Index(a);
+    return i < kNames.size() ? kNames[i] : std::string_view{};
+}
+
+std::optional<ControlAction> Controls::ActionFromName(std::string_view name) {
+    for (size_t i = 0; i < kNames.size(); ++i)
+        if (kNames[i] == name) return static_cast<ControlAction>(i);
+    return std::nullopt;
+}
+
+ControlBinding Controls::Default(ControlAction a) { return kDefaults[Index(a)]; }
+ControlBinding Controls::Binding(ControlAction a) { return Table()[Index(a)]; }
+
+void Controls::Bind(ControlAction action, ControlBinding binding) {
+    auto& table = Table();
+    ControlBinding& mine = table[Index(action)];
+    // A control taken by another action: that action gets the one this action gives up.
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (i == Index(action)) continue;
+        if (binding.key != Key::None && table[i].key == binding.key) table[i].key = mine.key;
+        if (binding.button != GamepadButton::None && table[i].button == binding.button) table[i].button = mine.button;
+    }
+    if (binding.key != Key::None) mine.key = binding.key;
+    if (binding.button != GamepadButton::None) mine.button = binding.button;
+    if (Input* input = CurrentInput()) ApplyTo(*input);
+}
+
+void Controls::ResetAll() {
+    Table() = kDefaults;
+    if (Input* input = CurrentInput()) ApplyTo(*input);
+}
+
+std::string Controls::PrefsKey(ControlAction action, bool pad) {
+    return "PS_Bind_" + std::string(ActionName(action)) + (pad ? "_Pad" : "_Key");
+}
+
+void Controls::Load(const Prefs& prefs) {
+    auto& table = Table();
+    table = kDefaults;
+    for (int i = 0; i < kControlActionCount; ++i) {
+        const auto action = static_cast<ControlAction>(i);
+        ControlBinding b;
+        const std::string keyName = prefs.GetString(PrefsKey(action, false));
+        if (!keyName.empty()) {
+            auto key = KeyFromName(keyName);
+            if (key && *key != Key::None)
+                b.key = *key;
+            else
+                Log::Warning("[Controls] \"" + PrefsKey(action, false) + "\" names no key (\"" + keyName +
+                             "\"); the default is kept.");
+        }
+        const std::string padName = prefs.GetString(PrefsKey(action, true));
+        if (!padName.empty()) {
+            auto button = GamepadButtonFromName(padName);
+            if (button && *button != GamepadButton::None)
+                b.button = *button;
+            else
+                Log::Warning("[Controls] \"" + PrefsKey(action, true) + "\" names no gamepad button (\"" + padName +
+                             "\"); the default is kept.");
+        }
+        Bind(action, b);
+    }
+}
+
+void Controls::Store(Prefs& prefs) {
+    for (int i = 0; i < kControlActionCount; ++i) {
+        const auto action = static_cast<ControlAction>(i);
+        const ControlBinding b = Binding(action);
+        const ControlBinding d = Default(action);
+        // Defaults are not written, so a later change of a default reaches players too.
+        if (b.key != d.key && b.key != Key::None)
+            prefs.SetString(PrefsKey(action, false), std::string(KeyName(b.key)));
+        else
+            prefs.DeleteKey(PrefsKey(action, false));
+        if (b.button != d.button && b.button != GamepadButton::None)
+            prefs.SetString(PrefsKey(action, true), std::string(GamepadButtonName(b.button)));
+        else
+            prefs.DeleteKey(PrefsKey(action, true));
+    }
+}
+
+void Controls::ApplyTo(Input& input) {
+    input.SetAxisKeys("Horizontal", Binding(ControlAction::Left).key, Binding(ControlAction::Right).key, Key::A, Key::D);
+    input.gamepadClickButton = Binding(ControlAction::Click).button;
+}
+
+bool Controls::Down(ControlAction action) {
+    Input* input = CurrentInput();
+    if (!input) return false;
+    const ControlBinding b = Binding(action);
+    return input->GetKeyDown(b.key) || input->GetGamepadButtonDown(b.button);
+}
+
+Key Controls::KeyFor(ControlAction action, Key authored) {
+    const Key bound = Binding(action).key;
+    return bound != Default(action).key ? bound : authored;
+}
+
+}  // namespace game

@@ -258,12 +258,10 @@ Routine Swap::Run() {
 
     // 4. The next story step. The lock stays.
     if (!startNextOnComplete) co_return;
-    Component* next = nextSequence.Get();
+    PinholeInlineSequence* next = nextSequence.Get();
     if (!next) {
-        if (const TypeInfo* type = Engine::FindType(kNextSequenceType)) {
-            next = Engine::Current().FindFirst(*type, true);
-            nextSequence.Reset(next);
-        }
+        next = Engine::Current().FindFirst<PinholeInlineSequence>(true);
+        nextSequence.Reset(next);
     }
     if (next) {
         if (!next->object().activeSelf()) next->object().SetActive(true);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/story/PinholeInlineSequence.h"
 #include "host/anim/Animator.h"
 #include "host/audio/AudioClip.h"
 #include "host/audio/AudioSource.h"
@@ -37,8 +38,6 @@ class RangeSequence_SamePlayerFadeSwap : public host::Component {
     HOST_COMPONENT(RangeSequence_SamePlayerFadeSwap, host::Component)
 
     static constexpr int kPriority = -1100;
-    // The type of the story step switched on at the end.
-    static constexpr const char* kNextSequenceType = "PinholeInlineSequence";
 
     std::string playerTag = "Player";
     std::vector<host::Ref<host::SceneObject>> rangeObjects;
@@ -63,7 +62,7 @@ class RangeSequence_SamePlayerFadeSwap : public host::Component {
     host::Curve fadeCurve;
     float minAlphaFloor = 0.2f;
     float floorHold = 0.0f;
-    host::Ref<host::Component> nextSequence;  // an inline hint sequence; none: the first in the scene
+    host::Ref<PinholeInlineSequence> nextSequence;  // none: the first in the scene
     bool startNextOnComplete = true;
     host::Ref<PlayerController> playerRef;
     host::Ref<host::AudioSource> switchSFXSource;

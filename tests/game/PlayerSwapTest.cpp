@@ -41,12 +41,11 @@ protected:
             moving.push_back(o);
             swap->movingObjects.emplace_back(&o->transform());
         }
-        // The next story step: a switched-off component on an inactive object.
+        // The next story step: a switched-off inline sequence on an inactive object, found in the scene.
         next = SceneObject::Create("Next");
-        nextComponent = next->AddComponent<CanvasGroup>();
+        nextComponent = next->AddComponent<game::PinholeInlineSequence>();
         nextComponent->SetEnabled(false);
         next->SetActive(false);
-        swap->nextSequence.Reset(nextComponent);
         engine.EndStaging();
     }
     void TearDown() override { Swap::ResetStatics(); }
@@ -71,7 +70,7 @@ protected:
     SceneObject* target = nullptr;
     std::vector<SceneObject*> moving;
     SceneObject* next = nullptr;
-    CanvasGroup* nextComponent = nullptr;
+    game::PinholeInlineSequence* nextComponent = nullptr;
 };
 
 TEST_F(PlayerSwapTest, EnteringLocksThePlayerSlidesTheObjectsAwaySwapsAndStartsTheNextStep) {
@@ -95,6 +94,8 @@ TEST_F(PlayerSwapTest, EnteringLocksThePlayerSlidesTheObjectsAwaySwapsAndStartsT
     const std::vector<float> alphas = RunToEnd();
     ASSERT_TRUE(nextComponent->enabled());
     EXPECT_TRUE(next->activeSelf());
+    EXPECT_EQ(swap->nextSequence.Get(), nextComponent);
+    EXPECT_TRUE(*nextComponent->Field<bool>("_running")) << "started by being switched on";
     EXPECT_EQ(FindFirst<SpriteRenderer>(true), visual) << "the moving objects are destroyed";
     EXPECT_NEAR(*std::min_element(alphas.begin(), alphas.end()), 0.2f, 1e-4f) << "down to the floor";
     EXPECT_FLOAT_EQ(visual->color.a, 1.0f);
@@ -154,7 +155,8 @@ TEST_F(PlayerSwapTest, TheSecondPoseStartsAtTheSwitchLevel) {
 }
 
 TEST_F(PlayerSwapTest, WithoutAnInlineSequenceTheSwapEndsQuietly) {
-    swap->nextSequence.Reset(nullptr);
+    Destroy(next);
+    Frames(1);
     swap->movingObjects.clear();
     Log::ClearCapture();
     WalkIn();

@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         Log::ClearCapture();
-        sit = playerObject->AddComponent<PlayerSitLock>();
+        sit = playerObject->GetComponent<PlayerSitLock>();  // on the player template
+        ASSERT_NE(sit, nullptr);
         // The story waits on an inactive object, found by its type name.
         slides = SceneObject::Create("Slides");
         sequence = slides->AddComponent<FiveImagesSequenceWithTextn>();
@@ -85,7 +86,6 @@ TEST_F(SeatTest, WalkingIntoASeatSitsDownOnItAndStartsTheSlidesFoundByTypeName) 
     EXPECT_LT(Quaternion::Angle(playerObject->transform().rotation(), seat->seatPoint->rotation()), 2.0f);
     EXPECT_TRUE(slides->activeSelf());
     EXPECT_TRUE(sequence->running());
-    EXPECT_TRUE(Log::Contains("has no state \"Sit_Enter\"", LogLevel::Warning));
 }
 
 TEST_F(SeatTest, AZoneLeftBeforeSittingIsForgottenAndAMissingSequenceIsReported) {

@@ -299,4 +299,45 @@ TEST(ThreadTutorial, DisablingMidRunUnlocksAndLeavesThingsWhereTheyAre) {
     EXPECT_FLOAT_EQ(mesh->materials()[0]->GetColor(Shader::kMainColor).a, alpha);
 }
 
+// Without texts in group C the tutorial logs a count of 0 and still holds for textHoldSeconds
+// before the last object; a slide of no duration jumps; without fadeInToOriginalAlpha group A
+// ends at 1 whatever it was recorded at.
+TEST(ThreadTutorial, EmptyGroupCStillHoldsAndAZeroSlideJumps) {
+    TutorialScene s;
+    PinholeThreadOrchestratorV3* t = s.tutorial;
+    SceneObject* groupA = SceneObject::Create("A");
+    groupA->AddComponent<CanvasGroup>()->alpha = 0.4f;
+    t->uiToFadeIn_A = {groupA};
+    t->fadeInToOriginalAlpha = false;
+    SceneObject* slider = SceneObject::Create("Slider");
+    auto* rect = slider->AddComponent<UiRect>();
+    t->uiToMove = rect;
+    t->uiMoveDuration = 0;
+    t->uiMoveTargetAnchoredPos = {5, 6};
+    t->uiToFadeIn_C = {SceneObject::Create("EmptyC")};
+    t->textHoldSeconds = 0.5f;
+    SceneObject* last = SceneObject::Create("Last");
+    t->nextObjectAfterC = last;
+    Log::ClearCapture();
+    s.Begin();
+    s.Click(s.uiGate);
+    s.Click(s.sceneGate);
+    // Step 2 (0.6 s) ends, then the slide jumps at once.
+    int frames = 0;
+    while (rect->anchoredPosition != Vector2{5, 6} && frames < 200) {
+        s.Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 37, 3);
+    EXPECT_FLOAT_EQ(groupA->GetComponent<CanvasGroup>()->alpha, 1.0f);
+    // C's fade-in (0.6 s), then the hold (0.5 s), then the last object starts to fade in.
+    int toLast = 0;
+    while (!last->GetComponent<CanvasGroup>() && toLast < 300) {
+        s.Frame();
+        ++toLast;
+    }
+    EXPECT_NEAR(toLast, 36 + 30, 4);
+    EXPECT_EQ(Log::Count("[OrchestratorV3] Step5: found 0 TXT texts under uiToFadeIn_C."), 1u);
+}
+
 }  // namespace

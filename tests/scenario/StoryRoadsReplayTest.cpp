@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/Game.h"
+#include "host/core/Log.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// A state dump read back, with look-ups by object path.
+struct Dump {
+    json doc;
+
+    const json* Object(const std::string& path) const {
+        for (const auto& o : doc["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+    bool Active(const std::string& path) const {
+        const json* o = Object(path);
+        return o && (*o)["activeInHierarchy"].get<bool>();
+    }
+    const json* Component(const std::string& path, const std::string& type) const {
+        const json* o = Object(path);
+        if (!o) return nullptr;
+        for (const auto& c : (*o)["components"])
+            if (c["type"] == type) return &c;
+        return nullptr;
+    }
+    json Field(const std::string& path, const std::string& type, const std::string& field) const {
+        const json* c = Component(path, type);
+        return c ? (*c)["fields"][field] : json();
+    }
+    float Alpha(const std::string& path, const std::string& type) const {
+        json color = Field(path, type, "color");
+        return color.is_array() ? color[3].get<float>() : -1.0f;
+    }
+    bool Logged(const std::string& text) const {
+        for (const auto& line : doc["log"])
+            if (line["text"] == text) return true;
+        return false;
+    }
+};
+
+struct Moment {
+    int frame;
+    const char* what;
+    std::function<void(const Dump&)> check;
+};
+
+// Plays a demo replay headless up to each moment's frame, on a data folder of its own, and checks
+// the state dump written there. Nothing but information lines may appear on the way.
+void FollowReplay(const std::string& replay, std::initializer_list<Moment> moments) {
+    const fs::path dir = fs::temp_directory_path() / ("paperstitch_story_roads_" + std::to_string(::getpid()));
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        app::GameOptions o;
+        o.headless = true;
+        o.replay = replay;
+        o.dumpState = (dir / "dump.json").string();
+        o.dumpAt = m.frame;
+        o.frames = m.frame;
+        o.dataDir = (dir / "data").string();
+        host::Log::SetConsole(false);
+        const int code = app::RunGame(o);
+        host::Log::SetConsole(true);
+        ASSERT_EQ(code, 0);
+        std::ifstream in(o.dumpState);
+        Dump d{json::parse(in, nullptr, false)};
+        ASSERT_FALSE(d.doc.is_discarded());
+        ASSERT_EQ(d.doc["frame"], m.frame);
+        for (const auto& line : d.doc["log"]) EXPECT_EQ(line["level"], "info") << line["text"];
+        m.check(d);
+    }
+    fs::remove_all(dir);
+}
+
+// Level3: the player walks right, hops the gap and walks onto the bench; the character sits on the
+// seat with the controls off, the five slides play with their captions and the story music, and
+// the fader takes the game to Chapter2.
+TEST(StoryRoadsReplay, TheBenchSeatsThePlayerAndTheSlidesLeadToChapter2) {
+    FollowReplay("content/replays/Level3-demo.jsonl", {
+        {640, "seated on the bench, the story not yet begun",
+         [](const Dump& d) {
+             EXPECT_EQ(d.Field("Player", "PlayerSitLock", "sitting"), true);
+             EXPECT_EQ(d.Field("Bench", "SeatZone", "used"), true);
+             EXPECT_EQ((*d.Component("Player", "PlayerController"))["enabled"], false);
+             EXPECT_EQ((*d.Object("Player"))["position"], json::array({24.0, 0.95, 0.0})) << "on the seat point";
+             EXPECT_FALSE(d.Active("Story"));
+         }},
+        {1250, "all five slides up, the last caption showing, the story music on",
+         [](const Dump& d) {
+             EXPECT_TRUE(d.Active("Story"));
+             for (int i = 1; i <= 5; ++i) {
+                 const std::string n = std::to_string(i);
+                 EXPECT_FLOAT_EQ(d.Alpha("Story/Slide" + n, "UiImage"), 1.0f) << n;
+                 if (i < 5) {
+                     EXPECT_FLOAT_EQ(d.Alpha("Story/Caption" + n, "UiText"), 0.0f) << n;
+                 }
+             }
+             EXPECT_GT(d.Alpha("Story/Caption5", "UiText"), 0.5f);
+             EXPECT_TRUE(d.Logged("[FiveImagesSequenceWithTextn] 开始时切歌 → music_story"));
+         }},
+        {1560, "on to Chapter2",
+         [](const Dump& d) {
+             EXPECT_EQ(d.doc["activeScene"], "Chapter2");
+             EXPECT_EQ((*d.Component("Player", "PlayerController"))["enabled"], true) << "a new player, free";
+         }},
+    });
+}
+
+// Chapter2: walking into the volume locks the player for good; the keepsakes slide away one by
+// one and vanish, the character fades to its second pose and back, and the hint card comes in and
+// pulses; its button leads to the ending.
+TEST(StoryRoadsReplay, ThePlayerSwapLeadsToTheHintAndOnToTheEnding) {
+    FollowReplay("content/replays/Chapter2-demo.jsonl", {
+        {250, "locked, the first keepsake on its way",
+         [](const Dump& d) {
+             EXPECT_EQ(d.Field("SwapVolume", "RangeSequence_SamePlayerFadeSwap", "started"), true);
+             EXPECT_EQ((*d.Component("Player", "PlayerController"))["enabled"], false);
+             EXPECT_EQ(d.Field("Player", "PlayerController", "movementLocked"), true);
+             EXPECT_TRUE(d.Active("SwapVolume/StandStill")) << "the hint while inside";
+             EXPECT_GT((*d.Object("Keepsake0"))["position"][0].get<float>(), 8.6f);
+             EXPECT_EQ((*d.Object("Keepsake2"))["position"], json::array({10.6, 1.4, 0.0}));
+             EXPECT_FALSE(d.Active("GoOnCanvas/GoOnCard"));
+         }},
+        {690, "the keepsakes gone, the player whole again, the hint card pulsing",
+         [](const Dump& d) {
+             for (const char* gone : {"Keepsake0", "Keepsake1", "Keepsake2"}) EXPECT_EQ(d.Object(gone), nullptr) << gone;
+             EXPECT_FLOAT_EQ(d.Alpha("Player/Visual", "SpriteRenderer"), 1.0f);
+             EXPECT_TRUE(d.Active("GoOnHints"));
+             EXPECT_EQ(d.Field("GoOnHints", "PinholeInlineSequence", "_running"), true);
+             EXPECT_TRUE(d.Active("GoOnCanvas/GoOnCard"));
+             EXPECT_EQ((*d.Component("Player", "PlayerController"))["enabled"], false) << "still locked";
+         }},
+        {960, "on to the ending", [](const Dump& d) { EXPECT_EQ(d.doc["activeScene"], "Ending"); }},
+    });
+}
+
+// The Ending: one click on the breathing title hides it and plays the segments, the scroll runs
+// in its window, the music goes down and the menu comes back with its alternative background, the
+// choice stored in the preferences.
+TEST(StoryRoadsReplay, ClickingTheTitleReturnsToTheMenuWithTheAlternativeBackground) {
+    FollowReplay("content/replays/Ending-demo.jsonl", {
+        {92, "clicked once: the title hidden, the first segment running",
+         [](const Dump& d) {
+             EXPECT_EQ(d.Field("TitleCanvas/Title", "UIPulseBlinkClickFx", "_clicked"), true);
+             EXPECT_EQ(d.Field("TitleCanvas/Title", "UIPulseBlinkClickFx", "_pulsing"), false);
+             EXPECT_EQ(d.Field("TitleCanvas/Title", "CanvasGroup", "alpha"), 0.0);
+             EXPECT_TRUE(d.Active("TitleCanvas/Panels/Thanks"));
+             EXPECT_TRUE(d.Logged("[UIPulseBlinkClickFx] Run Segment-1"));
+             EXPECT_TRUE(d.doc["prefs"].find("MENU_ALTBG_GLOBAL_ON") == d.doc["prefs"].end());
+         }},
+        {400, "the scroll in its window",
+         [](const Dump& d) {
+             EXPECT_TRUE(d.Logged("[UIPulseBlinkClickFx] Run Segment-4"));
+             EXPECT_TRUE(d.Active("TitleCanvas/Panels/ScrollWindow"));
+             EXPECT_EQ(d.Field("TitleCanvas/Panels/ScrollWindow/Strip", "TwoCharsScrollMaskedStable", "isRunning"), true);
+             EXPECT_FLOAT_EQ(d.Alpha("TitleCanvas/Panels/Credits/Credit2", "UiText"), 1.0f);
+         }},
+        {960, "back at the menu, the alternative background on and remembered",
+         [](const Dump& d) {
+             EXPECT_EQ(d.doc["activeScene"], "Level0");
+             EXPECT_EQ(d.doc["prefs"]["MENU_ALTBG_GLOBAL_ON"], 1);
+             EXPECT_TRUE(d.Active("MenuCanvas/Background/AltBg"));
+             EXPECT_FALSE(d.Active("MenuCanvas/Background/DefaultBg"));
+             int clicks = 0;
+             for (const auto& line : d.doc["log"])
+                 if (line["text"] == "[UIPulseBlinkClickFx] REAL CLICK TRIGGERED 真正点击成功") ++clicks;
+             EXPECT_EQ(clicks, 1);
+         }},
+    });
+}
+
+}  // namespace

@@ -1,10 +1,14 @@
 #include "host/core/FileIO.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -208,6 +212,34 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         ::close(dfd);
     }
     return true;
+}
+
+int RemoveLeftoverTemporaries(const std::string& path) {
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".";
+    std::error_code ec;
+    fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+    if (ec) return 0;
+    int removed = 0;
+    for (const fs::directory_entry& entry : it) {
+        // Temporary names are "<name>.<pid>-<n>.part", as CreateTemporary makes them.
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 5, 5, ".part") != 0)
+            continue;
+        const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+        const size_t dash = middle.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+            middle.find_first_not_of("0123456789-") != std::string::npos || middle.find('-', dash + 1) != std::string::npos)
+            continue;
+        long long pid = 0;
+        const auto [end, err] = std::from_chars(middle.data(), middle.data() + dash, pid);
+        if (err != std::errc() || end != middle.data() + dash || pid <= 0 || pid > INT32_MAX) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        if (!entry.is_regular_file(ec) || ec) continue;
+        if (fs::remove(entry.path(), ec) && !ec) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace host

@@ -39,6 +39,11 @@ bool CheckInputFile(const std::string& path, size_t maxBytes, std::string& error
 // contents, the temporary file is removed and `error` says why.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
+// Removes the temporary files that writes of `path` by processes no longer running left beside
+// it (a game killed between making its temporary file and the rename). Files of live processes
+// are left alone: another game may be saving at this moment. Returns how many were removed.
+int RemoveLeftoverTemporaries(const std::string& path);
+
 // The file a path names once its symbolic links are followed (up to a depth); the path itself
 // when it is not a link. The last link may point to a file that does not exist yet.
 std::string FollowLinks(const std::string& path);

@@ -48,6 +48,9 @@ Prefs& Prefs::Shared() {
 
 void Prefs::Read() {
     values_.clear();
+    // Saves of games that were killed mid-write leave their temporary files; the store itself
+    // is whole either way, so those files are only clutter.
+    RemoveLeftoverTemporaries(file_);
     std::error_code ec;
     if (!fs::exists(file_, ec) && !ec) return;  // a first run: nothing stored yet
 

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -137,6 +139,30 @@ TEST_F(PrefsTest, ASaveLeavesAnotherGamesTemporaryFileAlone) {
     ASSERT_TRUE(p.Save());
     EXPECT_EQ(ReadFile(file.string() + ".tmp"), "another game's save in progress");
     EXPECT_EQ(Prefs(file.string()).GetInt("mine"), 1);
+}
+
+// A game killed between making its temporary file and the rename leaves that file behind; the
+// next start clears such files of processes that have ended and keeps those of live ones.
+TEST_F(PrefsTest, OpeningClearsTemporaryFilesOfEndedGamesOnly) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string ended = file.string() + "." + std::to_string(child) + "-3.part";
+    const std::string live = file.string() + "." + std::to_string(getpid()) + "-0.part";
+    const std::string other = file.string() + ".notes.part";
+    {
+        Prefs before(file.string());
+        before.SetInt("kept", 4);
+        ASSERT_TRUE(before.Save());
+    }
+    for (const std::string& f : {ended, live, other}) WriteFile(f, "half a save");
+
+    Prefs p(file.string());
+    EXPECT_FALSE(fs::exists(ended));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(p.GetInt("kept"), 4);
 }
 
 TEST_F(PrefsTest, KeysAndValuesWithAnyBytesReadBack) {

@@ -45,7 +45,7 @@ struct Dump {
 // Plays the interlude's demo headless: the hint pulses until the pinhole in the paper and the
 // needle hole on the screen are both threaded; then the stage clears (the hint, the props, the
 // screen hint, the title), the end panel slides in, the wall to the exit is gone, the sign has
-// faded, and the exit leads back to the start menu. The player is never locked on the way.
+// faded, and the exit leads on to the last level. The player is never locked on the way.
 TEST(InterludeReplay, ThePinholeSequenceClearsTheStage) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("paperstitch_interlude_test_" + std::to_string(::getpid()));
@@ -83,8 +83,8 @@ TEST(InterludeReplay, ThePinholeSequenceClearsTheStage) {
              EXPECT_EQ(d.Field("Signs/Sign0", "WorldText", "color")[3], 0.0);
              EXPECT_TRUE(d.PlayerFree());
          }},
-        {900, "the exit leads back to the start menu",
-         [](const Dump& d) { EXPECT_EQ(d.doc["activeScene"], "Level0"); }},
+        {900, "the exit leads on to the last level",
+         [](const Dump& d) { EXPECT_EQ(d.doc["activeScene"], "Level3"); }},
     };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.what);

@@ -115,9 +115,11 @@ TEST(PinholeSequenceOrchestrator, WaitsForBothPinholesThenClearsTheStage) {
     EXPECT_EQ(s.completed, 1);
 }
 
-// A panel slide of no duration jumps at once, but the sequence still waits for its fade-in.
+// Started by the previous sequence's event (once, however often it is raised). A panel slide of
+// no duration jumps at once, but the sequence still waits for its fade-in.
 TEST(PinholeSequenceOrchestrator, ZeroSlideJumpsButWaitsForTheFade) {
     StageScene s;
+    s.seq->autoStartOnAwake = false;
     SceneObject* panelObj = SceneObject::Create("Panel");
     auto* panel = panelObj->AddComponent<UiRect>();
     s.seq->uiToFadeInAndMove = panel;
@@ -126,6 +128,11 @@ TEST(PinholeSequenceOrchestrator, ZeroSlideJumpsButWaitsForTheFade) {
     s.scenePin->isConnected = s.uiPin->isConnected = true;
     s.Frame();
     s.seq->object().SetActive(true);
+    s.Frames(3);
+    EXPECT_FALSE(*s.seq->Field<bool>("started"));
+    EXPECT_TRUE(s.hint->activeSelf());
+    s.seq->onPrevSequenceDone.Invoke();
+    s.seq->onPrevSequenceDone.Invoke();
     s.Frame();
     EXPECT_EQ(panel->anchoredPosition, (Vector2{0, -120}));
     EXPECT_EQ(s.completed, 0);

@@ -176,6 +176,15 @@ TEST(ThreadOnlyUiGuardForSequence, LocksWhileTheSequenceRunsAndRestoresOnDisable
     EXPECT_FALSE(thread->enabled());
     EXPECT_FALSE(both->enabled());
 
+    // A guard whose sequence goes while it holds the lock gives the buttons back all the same.
+    guard->SetEnabled(true);
+    s.Frame();
+    ASSERT_FALSE(jump->enabled());
+    Destroy(seq);
+    s.Frames(2);
+    EXPECT_TRUE(jump->enabled());
+    EXPECT_FALSE(thread->enabled());
+
     // A guard without a sequence switches itself off.
     auto* lone = SceneObject::Create("Lone")->AddComponent<game::ThreadOnlyUiGuardForSequence>();
     s.Frame();

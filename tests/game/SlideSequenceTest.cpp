@@ -113,6 +113,27 @@ TEST_F(SlideSequenceTest, FinalFadeTakesTheCaptionsStillVisibleAndLeavesInactive
     }
 }
 
+TEST_F(SlideSequenceTest, ACaptionSharedByTwoSlidesIsFadedOnceAtTheEnd) {
+    // Listed twice, the caption would take a second fade (and the pause between) at the end.
+    FiveImagesSequenceWithTextn* seq = Sequence();
+    seq->nextSceneName = "";
+    seq->waitBeforeJumpSeconds = 0.0f;
+    seq->textFadeOutBeforeNext = false;
+    ImageStep first = Slide("Shared");
+    ImageStep second = first;
+    second.image.Reset(Image("ImageSecond"));
+    seq->steps = {first, second};
+    for (ImageStep& s : seq->steps) {
+        s.imageFadeSeconds = 0.0f;
+        s.textFadeSeconds = 0.1f;
+        s.waitAfterThis = 0.0f;
+    }
+    seq->StartSequence();
+    const float seconds = FramesUntil([&] { return completions > 0; }) * storytest::kFrame;
+    EXPECT_NEAR(seconds, 0.1f + 0.1f + 0.5f, 0.15f);
+    EXPECT_FLOAT_EQ(first.text->color.a, 0.0f);
+}
+
 TEST_F(SlideSequenceTest, ByBuildIndexWithTheLoadModeAndStartedByName) {
     FiveImagesSequenceWithTextn* seq = Sequence();
     seq->nextSceneName = "";

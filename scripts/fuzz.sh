@@ -1,5 +1,18 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer target for a while:  scripts/fuzz.sh scene|prefs|checkpoint [seconds]   (default 600)
+# Runs one libFuzzer target for a while:  scripts/fuzz.sh TARGET [seconds]   (default 600)
+# TARGET names the reader it feeds (fuzz/<Name>Fuzzer.cpp):
+#   scene               scene files, with component types of every field kind
+#   game_scene          scene files, with the game's own component types and content
+#   template            template files, instantiated with the game's own component types
+#   prefs               preferences files (and the JSON reader against the library's)
+#   checkpoint          the saved checkpoint record
+#   replay              replay files, played into the input service
+#   project             project settings
+#   animation_clip      animation clip files
+#   animator_controller animator controller files, run by an animator
+#   mixer               mixer files
+#   material            material files
+#   sprite              sprite descriptions
 # Builds it with clang in build/fuzz (coverage, AddressSanitizer, UndefinedBehaviorSanitizer),
 # grows its corpus in build/fuzz/corpus-<target> from the seeds in fuzz/corpus/<target>, and
 # leaves any crashing input in build/fuzz/artifacts/.
@@ -9,10 +22,10 @@ cd "$(dirname "$0")/.."
 target=${1:-}
 seconds=${2:-600}
 case "$target" in
-  scene) max_len=65536 ;;
-  prefs) max_len=16384 ;;
-  checkpoint) max_len=16384 ;;
-  *) echo "usage: scripts/fuzz.sh scene|prefs|checkpoint [seconds]" >&2; exit 2 ;;
+  scene|game_scene|template|replay) max_len=65536 ;;
+  prefs|checkpoint|project|animation_clip|animator_controller|mixer|material|sprite) max_len=16384 ;;
+  *) echo "usage: scripts/fuzz.sh scene|game_scene|template|prefs|checkpoint|replay|project|animation_clip|animator_controller|mixer|material|sprite [seconds]" >&2
+     exit 2 ;;
 esac
 
 build=build/fuzz
@@ -23,7 +36,8 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-s
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAPERSTITCH_FUZZ=ON \
     -DPAPERSTITCH_TESTS=OFF -DPAPERSTITCH_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake --build "$build" --target "fuzz_$target" -j "${FUZZ_BUILD_JOBS:-4}"
 

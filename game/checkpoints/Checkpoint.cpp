@@ -44,9 +44,9 @@ void Checkpoint::Record(Collider& other) {
     // 2.-4. Recorded and saved.
     CheckpointInfo info = Info();
     CheckpointService& service = CheckpointService::Instance();
-    service.SetLastCheckpoint(info);
-    // 5.
-    if (service.verbose)
+    const bool saved = service.SetLastCheckpoint(info);
+    // 5. (A save that failed has been reported by the store, once.)
+    if (saved && service.verbose)
         Log::Info("[Checkpoint] 存档成功：" + info.sceneName + " @ " + FormatPosition(info.worldPosition));
 }
 

@@ -120,14 +120,15 @@ void CheckpointService::OnDestroy() { Unsubscribe(); }
 
 // ---- saving -------------------------------------------------------------------------------------
 
-void CheckpointService::SetLastCheckpoint(const CheckpointInfo& info) {
+bool CheckpointService::SetLastCheckpoint(const CheckpointInfo& info) {
     _last = info;
     _hasLast = true;
-    SaveLastToDisk(info);
+    if (!SaveLastToDisk(info)) return false;
     if (verbose) Log::Info("[CheckpointService] Saved last checkpoint to disk.");
+    return true;
 }
 
-void CheckpointService::SaveLastToDisk(const CheckpointInfo& info) {
+bool CheckpointService::SaveLastToDisk(const CheckpointInfo& info) {
     // 1. The carried items as they are now (written over the list's own storage: this runs on
     // every physics step while the player stands in a checkpoint).
     if (Transform* root = FindPlayerRoot()) {
@@ -141,9 +142,9 @@ void CheckpointService::SaveLastToDisk(const CheckpointInfo& info) {
     Prefs& prefs = Prefs::Shared();
     if (_hasWritten && prefs.file() == _writtenFile && prefs.HasKey(SAVE_KEY) && SameInfo(info, _writtenInfo) &&
         SameItems(_snapshot, _writtenItems))
-        return;
+        return true;
     std::string text = WriteSaveRecord(ToDTO(info, _snapshot));
-    if (_hasWritten && prefs.file() == _writtenFile && prefs.GetString(SAVE_KEY) == text) return;
+    if (_hasWritten && prefs.file() == _writtenFile && prefs.GetString(SAVE_KEY) == text) return true;
     prefs.SetString(SAVE_KEY, std::move(text));
     _hasWritten = prefs.Save();
     if (_hasWritten) {
@@ -151,6 +152,7 @@ void CheckpointService::SaveLastToDisk(const CheckpointInfo& info) {
         _writtenInfo = info;
         _writtenItems = _snapshot;
     }
+    return _hasWritten;
 }
 
 bool CheckpointService::TryLoadFromDisk(CheckpointInfo& info) {

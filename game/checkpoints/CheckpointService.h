@@ -53,7 +53,9 @@ class CheckpointService : public host::Component {
 
     bool verbose = true;
 
-    void SetLastCheckpoint(const CheckpointInfo& info);
+    // Remembers the checkpoint and saves it; false when the record could not be written (the
+    // store has said why, once; the file keeps the previous record).
+    bool SetLastCheckpoint(const CheckpointInfo& info);
     bool ReloadToLastCheckpoint(float sceneFade, float musicFade);
     bool ContinueFromDisk(float sceneFade, float musicFade);
     bool HasSave() const;
@@ -66,7 +68,8 @@ class CheckpointService : public host::Component {
     const std::vector<AttachState>& snapshotFromDisk() const { return _snapshotFromDisk; }
 
     // ---- the steps, open for tests ----
-    void SaveLastToDisk(const CheckpointInfo& info);
+    // True when the file holds the record afterwards.
+    bool SaveLastToDisk(const CheckpointInfo& info);
     // Fills `info` from the saved record; false when there is no usable one.
     bool TryLoadFromDisk(CheckpointInfo& info);
     void OnSceneLoaded(host::Scene& scene, host::LoadMode mode);

@@ -153,7 +153,8 @@ OrderedJson Prefs::ToJson() const {
 
 bool Prefs::Save() {
     auto fail = [this](const std::string& why) {
-        Log::Error("[Prefs] Could not save " + file_ + ": " + why + ".");
+        if (!saveFailing_) Log::Error("[Prefs] Could not save " + file_ + ": " + why + ".");
+        saveFailing_ = true;
         return false;
     };
     fs::path target(file_);
@@ -169,6 +170,8 @@ bool Prefs::Save() {
     // old file or the new one, never a torn one, even when two games save at once.
     std::string error;
     if (!WriteFileAtomically(file_, text, error)) return fail(error);
+    if (saveFailing_) Log::Info("[Prefs] Saved " + file_ + " again.");
+    saveFailing_ = false;
     return true;
 }
 

@@ -32,8 +32,10 @@ public:
     void SetInt(std::string_view key, int value);
     void DeleteKey(std::string_view key);
     void DeleteAll();
-    // Writes the store to its file; false (one error line) when that fails, and the file on
-    // disk is then the previous one.
+    // Writes the store to its file; false when that fails, and the file on disk is then the
+    // previous one. A failure is logged once (one error line) however often saving is retried
+    // while it keeps failing (a full disk under a game that saves on every physics step); the
+    // first save that works again says so in one line.
     bool Save();
 
     // Replaces the values with those of a preferences file's text; false (store empty, `problem`
@@ -49,6 +51,7 @@ private:
     void Read();
 
     std::string file_;
+    bool saveFailing_ = false;  // the last save failed, and said so
     std::map<std::string, std::variant<std::string, int>, std::less<>> values_;
 };
 

@@ -1,4 +1,4 @@
-// Material files: any text is either a material with a shader or refused with one log line that
+// Material files: any text is either a material with a shader or refused with a log line that
 // names the file and says why.
 #include <stdlib.h>
 
@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Log::ClearCapture();
     auto material = Assets::Load<Material>("materials/fuzz.json");
     if (!material) {
-        if (Log::Captured().size() != 1 || Log::Captured()[0].text.find("materials/fuzz.json") == std::string::npos)
+        // The last line names the file and says why (a texture it names may have said its own
+        // line before).
+        if (Log::Captured().empty() || Log::Captured().back().text.find("materials/fuzz.json") == std::string::npos)
             __builtin_trap();
         return 0;
     }

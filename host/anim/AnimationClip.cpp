@@ -4,6 +4,7 @@
 #include "host/core/JsonText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -208,8 +209,9 @@ bool ParseCurve(const json& c, ClipCurve& out, std::string& error) {
 }
 
 bool ParseEvent(const json& e, ClipEvent& out, std::string& error) {
-    if (!e.is_object() || !e.contains("time") || !e["time"].is_number() || e["time"].get<float>() < 0.0f ||
-        !e.contains("operation") || !e["operation"].is_string() || e["operation"].get<std::string>().empty()) {
+    // A time beyond the float range would make the clip endless.
+    if (!e.is_object() || !e.contains("time") || !e["time"].is_number() || !(e["time"].get<float>() >= 0.0f) ||
+        !std::isfinite(e["time"].get<float>()) || !e.contains("operation") || !e["operation"].is_string() || e["operation"].get<std::string>().empty()) {
         error = "an event is {\"time\": seconds (0 or more), \"operation\": name, \"argument\": optional}";
         return false;
     }
@@ -219,11 +221,21 @@ bool ParseEvent(const json& e, ClipEvent& out, std::string& error) {
         const json& a = e["argument"];
         if (a.is_boolean())
             out.argument = a.get<bool>();
-        else if (a.is_number_integer())
-            out.argument = a.get<int>();
-        else if (a.is_number())
-            out.argument = a.get<float>();
-        else if (a.is_string())
+        else if (a.is_number()) {
+            // Whole numbers beyond the int range and numbers beyond the float range are refused,
+            // not wrapped round or made infinite.
+            const bool fits = a.is_number_unsigned() ? a.get<uint64_t>() <= INT32_MAX
+                              : a.is_number_integer() ? a.get<int64_t>() >= INT32_MIN && a.get<int64_t>() <= INT32_MAX
+                                                      : std::isfinite(a.get<float>());
+            if (!fits) {
+                error = "event \"" + out.operation + "\": the argument is out of range";
+                return false;
+            }
+            if (a.is_number_integer())
+                out.argument = a.get<int>();
+            else
+                out.argument = a.get<float>();
+        } else if (a.is_string())
             out.argument = a.get<std::string>();
         else {
             error = "event \"" + out.operation + "\": the argument is a number, true or false, or a string";

@@ -92,6 +92,9 @@ TEST(Clip, RefusedWithTheReason) {
         {R"({"events": [{"time": 1}]})", "\"operation\""},
         {R"({"length": -2})", "\"length\""},
         {R"({"length": 1, "length": 2})", "duplicate member \"length\""},
+        {R"({"events": [{"time": 1e300, "operation": "Hit"}]})", "\"time\": seconds"},
+        {R"({"events": [{"time": 1, "operation": "Amount", "argument": 1e300}]})", "out of range"},
+        {R"({"events": [{"time": 1, "operation": "Amount", "argument": 4294967296}]})", "out of range"},
     };
     for (const auto& c : cases) {
         std::string error;

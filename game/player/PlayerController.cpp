@@ -254,6 +254,9 @@ void PlayerController::OnPhysicsStep() {
 // ---- jump, locks, state ------------------------------------------------------------------------
 
 void PlayerController::Jump() {
+    // A controller that is switched off (a level intro holding the character, a seat) takes no
+    // jump: the press would otherwise wait and fire when it is switched on again.
+    if (!isActiveAndEnabled()) return;
     // Tested now rather than taken from the last frame: the per-frame test does not run while a
     // throw is in progress, and a press in the air must not count as one on the ground.
     GroundTest();

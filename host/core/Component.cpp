@@ -1,5 +1,7 @@
 #include "host/core/Component.h"
 
+#include <algorithm>
+
 #include "host/core/Contract.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -72,5 +74,35 @@ void* Component::FieldAddress(std::string_view fieldName, const TypeDesc& type) 
 }
 
 void Component::StopAllRoutines() { Scheduler::Current().StopAll(*this); }
+
+namespace {
+Routine CallAfter(Component* self, const OperationInfo* operation, double seconds) {
+    co_await WaitSeconds(seconds);
+    // The routine ends with its owner, so `self` is alive whenever this line runs.
+    operation->invoke(*self, Value{});
+}
+}  // namespace
+
+void Component::CallLater(std::string_view operation, float seconds) {
+    const OperationInfo* op = Type().FindOperation(operation);
+    if (!HOST_CHECK(op && !op->hasArgument, Type().name + "::CallLater(\"" + std::string(operation) +
+                                                "\"): no operation of that name without an argument"))
+        return;
+    std::erase_if(laterCalls_, [](const LaterCall& c) { return !c.routine.IsRunning(); });
+    RoutineHandle h = StartRoutine(CallAfter(this, op, std::max(0.0f, seconds)));
+    if (h.IsRunning()) laterCalls_.push_back({op, h});
+}
+
+void Component::CancelCall(std::string_view operation) {
+    for (const LaterCall& c : laterCalls_)
+        if (c.operation->name == operation) Scheduler::Current().Stop(c.routine);
+    std::erase_if(laterCalls_, [](const LaterCall& c) { return !c.routine.IsRunning(); });
+}
+
+bool Component::IsCallPending(std::string_view operation) const {
+    for (const LaterCall& c : laterCalls_)
+        if (c.operation->name == operation && c.routine.IsRunning()) return true;
+    return false;
+}
 
 }  // namespace host

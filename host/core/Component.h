@@ -86,6 +86,18 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
+    // ---- delayed calls of an operation by name ----
+    // Calls this component's registered operation `operation` (one that takes no argument) once
+    // `seconds` of game time have passed (at the first frame's routine step at or after then;
+    // it stands still at a time scale of 0). The waiting call is one of the component's
+    // routines, so disabling the component, deactivating its object or destroying it drops it.
+    // Several calls of one name may wait at once. An unknown operation, or one that takes an
+    // argument, fails a contract check and schedules nothing.
+    void CallLater(std::string_view operation, float seconds);
+    // Drops every waiting call of that operation.
+    void CancelCall(std::string_view operation);
+    bool IsCallPending(std::string_view operation) const;
+
     // ---- look-ups on the own object ----
     // Defined here (not beside SceneObject) so that every file that calls them can instantiate
     // them, whatever else it includes.
@@ -140,6 +152,11 @@ private:
     bool destroyed_ = false;   // OnDestroy has run
     bool staged_ = false;      // waiting for the engine's staging to close
     std::vector<RoutineHandle> routines_;
+    struct LaterCall {
+        const OperationInfo* operation;
+        RoutineHandle routine;
+    };
+    std::vector<LaterCall> laterCalls_;  // pruned of ended calls whenever one is scheduled
 };
 
 // A component's type by its class.

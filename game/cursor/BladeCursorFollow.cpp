@@ -1,0 +1,70 @@
+#include "game/cursor/BladeCursorFollow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/cursor/Mouse2.h"
+#include "host/input/Input.h"
+
+namespace game {
+
+using namespace host;
+
+// Last of all components, after the player and the cursor manager have had their frame.
+HOST_REGISTER_COMPONENT(BladeCursorFollow, 1000) {
+    t.Field("cam", &BladeCursorFollow::cam);
+    t.Field("planeRef", &BladeCursorFollow::planeRef);
+    t.Field("targetZ", &BladeCursorFollow::targetZ);
+    t.Field("requireScissorMode", &BladeCursorFollow::requireScissorMode);
+    t.Field("scissorActiveFallback", &BladeCursorFollow::scissorActiveFallback);
+    t.Field("maxRayDistance", &BladeCursorFollow::maxRayDistance);
+    t.Field("_cam", &BladeCursorFollow::_cam);
+}
+
+void BladeCursorFollow::OnCreate() {
+    _cam = cam ? cam.Get() : Camera::Main();
+    // Without a plane reference the blade keeps the depth it starts at.
+    if (!planeRef) targetZ = transform().position().z;
+}
+
+bool BladeCursorFollow::TryGetScreenPosition(Vector2& screen) const {
+    const Input& in = Input::Get();
+    if (in.touchCount() > 0) {
+        const Touch& t = in.GetTouch(0);
+        if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary) {
+            screen = t.position;
+            return true;
+        }
+    }
+    if (in.GetButton(0)) {
+        screen = in.pointerPosition();
+        return true;
+    }
+    return false;
+}
+
+void BladeCursorFollow::OnLateFrame() {
+    // 1. Nothing without a camera, outside the scissor mode (when required), or without a position.
+    Camera* camera = _cam.Get();
+    if (!camera) return;
+    if (requireScissorMode) {
+        Mouse2* manager = Mouse2::I();
+        const bool active = manager ? manager->IsScissorActive() : scissorActiveFallback;
+        if (!active) return;
+    }
+    Vector2 screen;
+    if (!TryGetScreenPosition(screen)) return;
+
+    // 2. The camera's ray through the point, against the plane z = depth.
+    const float planeZ = planeRef ? planeRef->position().z : targetZ;
+    const Ray ray = camera->ScreenPointToRay(screen);
+    if (Approximately(ray.direction.z, 0.0f)) return;  // parallel to the plane
+    const float distance = (planeZ - ray.origin.z) / ray.direction.z;
+    if (distance <= 0.0f) return;  // behind the camera
+
+    // 3. The blade goes to the point, held on the plane.
+    const Vector3 point = ray.GetPoint(std::min(distance, maxRayDistance));
+    transform().SetPosition({point.x, point.y, planeZ});
+}
+
+}  // namespace game

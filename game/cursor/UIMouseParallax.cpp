@@ -1,0 +1,7 @@
+#include "game/cursor/UIMouseParallax.h"
+
+namespace game {
+
+HOST_REGISTER_COMPONENT(UIMouseParallax, 0) {}
+
+}  // namespace game

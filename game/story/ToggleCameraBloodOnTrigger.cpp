@@ -1,0 +1,105 @@
+#include "game/story/ToggleCameraBloodOnTrigger.h"
+
+#include "host/core/Tween.h"
+#include "host/physics/Collider.h"
+#include "host/render/Camera.h"
+#include "host/render/ParticleSystem.h"
+
+namespace game {
+
+using namespace host;
+
+HOST_REGISTER_COMPONENT(ToggleCameraBloodOnTrigger, 0) {
+    t.Field("role", &ToggleCameraBloodOnTrigger::role);
+    t.Field("playerTag", &ToggleCameraBloodOnTrigger::playerTag);
+    t.Field("cameraRoot", &ToggleCameraBloodOnTrigger::cameraRoot);
+    t.Field("bloodPath", &ToggleCameraBloodOnTrigger::bloodPath);
+    t.Field("enableOnEnter", &ToggleCameraBloodOnTrigger::enableOnEnter);
+    t.Field("disableOnExit", &ToggleCameraBloodOnTrigger::disableOnExit);
+    t.Field("canvasBorder", &ToggleCameraBloodOnTrigger::canvasBorder);
+    t.Field("fadeOutDuration", &ToggleCameraBloodOnTrigger::fadeOutDuration);
+    t.Field("borderGroup", &ToggleCameraBloodOnTrigger::borderGroup);
+    t.Operation("SetBlood", &ToggleCameraBloodOnTrigger::SetBlood);
+    t.Operation("ShowBorderImmediate", &ToggleCameraBloodOnTrigger::ShowBorderImmediate);
+    t.Operation("StartBorderFadeOut", &ToggleCameraBloodOnTrigger::StartBorderFadeOut);
+}
+
+void ToggleCameraBloodOnTrigger::OnCreate() {
+    SceneObject* border = canvasBorder.Get();
+    if (!border) return;
+    CanvasGroup* group = border->GetComponent<CanvasGroup>();
+    if (!group) group = border->AddComponent<CanvasGroup>();
+    borderGroup = group;
+}
+
+void ToggleCameraBloodOnTrigger::OnTriggerEnter(Collider& other) {
+    if (!other.CompareTag(playerTag)) return;
+    if (role == Role::KnockFadeOutOnly) {
+        StartBorderFadeOut();
+        return;
+    }
+    if (enableOnEnter) SetBlood(true);
+    ShowBorderImmediate();
+}
+
+void ToggleCameraBloodOnTrigger::OnTriggerExit(Collider& other) {
+    if (!other.CompareTag(playerTag)) return;
+    if (role == Role::BloodAndKnockShow && disableOnExit) SetBlood(false);
+}
+
+void ToggleCameraBloodOnTrigger::SetBlood(bool on) {
+    Transform* root = cameraRoot.Get();
+    if (!root) {
+        Camera* main = Camera::Main();
+        root = main ? &main->transform() : nullptr;
+    }
+    if (!root) return;
+    Transform* blood = root->Find(bloodPath);
+    if (!blood) return;
+    SceneObject& effect = blood->object();
+    ParticleSystem* particles = effect.GetComponent<ParticleSystem>();
+    if (on) {
+        if (!effect.activeSelf()) effect.SetActive(true);
+        if (particles) particles->Play(true);
+    } else {
+        if (particles) particles->Stop(true, true);
+        effect.SetActive(false);
+    }
+}
+
+void ToggleCameraBloodOnTrigger::ShowBorderImmediate() {
+    SceneObject* border = canvasBorder.Get();
+    if (!border) return;
+    StopRoutine(fadeRoutine);
+    border->SetActive(true);
+    if (CanvasGroup* group = borderGroup.Get()) group->alpha = 1.0f;
+}
+
+void ToggleCameraBloodOnTrigger::StartBorderFadeOut() {
+    if (!canvasBorder) return;
+    StopRoutine(fadeRoutine);
+    fadeRoutine = StartRoutine(FadeOutBorder());
+}
+
+Routine ToggleCameraBloodOnTrigger::FadeOutBorder() {
+    CanvasGroup* group = borderGroup.Get();
+    if (!group) {
+        if (SceneObject* border = canvasBorder.Get()) border->SetActive(false);
+        co_return;
+    }
+    // A border already at 0 (or below) fades from full.
+    const float start = group->alpha > 0.0f ? group->alpha : 1.0f;
+    Tween fade;
+    fade.duration = fadeOutDuration;  // a step per frame; the one that crosses the end writes 0
+    fade.write = [g = Ref<CanvasGroup>(group), start](float k, bool atEnd) {
+        CanvasGroup* cg = g.Get();
+        if (!cg) return false;
+        cg->alpha = atEnd ? 0.0f : start * (1.0f - k);
+        return true;
+    };
+    co_await RunTween(std::move(fade));
+    if (CanvasGroup* cg = borderGroup.Get()) cg->alpha = 0.0f;
+    if (SceneObject* border = canvasBorder.Get()) border->SetActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/Game.h"
+#include "host/core/Log.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// A state dump read back, with look-ups by object path.
+struct Dump {
+    json doc;
+
+    const json* Object(const std::string& path) const {
+        for (const auto& o : doc["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+    bool Active(const std::string& path) const {
+        const json* o = Object(path);
+        return o && (*o)["activeInHierarchy"].get<bool>();
+    }
+    json Field(const std::string& path, const std::string& type, const std::string& field) const {
+        const json* o = Object(path);
+        if (!o) return nullptr;
+        for (const auto& c : (*o)["components"])
+            if (c["type"] == type) return c["fields"][field];
+        return nullptr;
+    }
+    float X(const std::string& path) const {
+        const json* o = Object(path);
+        return o ? (*o)["position"][0].get<float>() : NAN;
+    }
+    // The saved checkpoint record, or null when none is saved.
+    json Record() const {
+        const json& prefs = doc["prefs"];
+        if (!prefs.contains("TQ_LastCheckpoint_v1")) return nullptr;
+        return json::parse(prefs["TQ_LastCheckpoint_v1"].get<std::string>(), nullptr, false);
+    }
+};
+
+// A folder of this process's own, so that test runs side by side never share a save.
+struct TempDir {
+    fs::path dir;
+    explicit TempDir(const std::string& what)
+        : dir(fs::temp_directory_path() / ("paperstitch_" + what + "_" + std::to_string(::getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+// Plays `replay` headless in the data folder `data` up to `frame` and reads the dump written there.
+Dump PlayTo(const std::string& replay, const fs::path& data, const fs::path& dump, int64_t frame) {
+    app::GameOptions o;
+    o.headless = true;
+    o.replay = replay;
+    o.dumpState = dump.string();
+    o.dumpAt = frame;
+    o.frames = frame;
+    o.dataDir = data.string();
+    host::Log::SetConsole(false);
+    const int code = app::RunGame(o);
+    host::Log::SetConsole(true);
+    EXPECT_EQ(code, 0);
+    std::ifstream in(dump);
+    Dump d{json::parse(in, nullptr, false)};
+    EXPECT_FALSE(d.doc.is_discarded());
+    return d;
+}
+
+// The frames the play command takes its pictures at, one in each scene in play order; the
+// replay's assembler writes them beside it.
+std::vector<std::pair<int64_t, std::string>> SceneFrames(const std::string& shots) {
+    std::vector<std::pair<int64_t, std::string>> frames;
+    std::ifstream in(shots);
+    int64_t frame = 0;
+    std::string scene;
+    while (in >> frame >> scene) frames.emplace_back(frame, scene);
+    return frames;
+}
+
+// The whole game from the start menu to the ending and back: new game, the first level's
+// abilities and threads, the second level's roads and mechanisms up to its end popup, the
+// interlude, the bench and its slides, the player swap, the ending title and the menu with its
+// alternative background. At one frame in each scene: the scene is the one expected, nothing
+// logged a warning, and what the player did there holds.
+TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
+    const std::map<std::string, std::vector<std::function<void(const Dump&)>>> checks = {
+        {"Level0",
+         {[](const Dump& d) {
+              EXPECT_TRUE(d.Active("MenuCanvas/Background/DefaultBg"));
+              EXPECT_TRUE(d.Record().is_null()) << "a first start has nothing saved";
+          },
+          [](const Dump& d) {
+              EXPECT_EQ(d.doc["prefs"]["MENU_ALTBG_GLOBAL_ON"], 1);
+              EXPECT_TRUE(d.Active("MenuCanvas/Background/AltBg"));
+              EXPECT_FALSE(d.Active("MenuCanvas/Background/DefaultBg"));
+              EXPECT_TRUE(d.Record().is_object()) << "the last checkpoint stays saved";
+          }}},
+        {"Level1",
+         {[](const Dump& d) {
+             EXPECT_FALSE(d.Active("ThreadCurtain")) << "cut with the scissors";
+             EXPECT_EQ(d.Field("PinholeA", "Pinhole", "isConnected"), true);
+             EXPECT_EQ(d.Field("PinholeB", "Pinhole", "isConnected"), true);
+             EXPECT_GT(d.X("Player"), 45.0f) << "past the invisible wall";
+             EXPECT_EQ(d.Record()["scene"], "Level1");
+         }}},
+        {"Level2",
+         {[](const Dump& d) {
+             const std::string s = "Level2-Mechanisms/";
+             EXPECT_FALSE(d.Active(s + "DoorThreads/holdThread"));
+             EXPECT_EQ(d.Field(s + "HoldDoor", "ButtonDoor", "hasMoved"), true);
+             EXPECT_EQ(d.Field(s + "Cage", "ButtonCage", "hasMoved"), true);
+             EXPECT_EQ(d.Field(s + "Blower/BlowerButton", "ButtonBlower", "hasMoved"), true);
+             EXPECT_EQ(d.Field(s + "WindGate", "ButtonDoor", "hasMoved"), true);
+             EXPECT_EQ(d.Field(s + "Crane", "BirdCraneSequence", "started"), true);
+             EXPECT_EQ(d.Field(s + "Crane", "BirdCraneSequence", "moving"), false);
+             EXPECT_TRUE(d.Active("EndPopup/Card")) << "the end popup waits at the end";
+             EXPECT_EQ(d.Record()["scene"], "Level2");
+         }}},
+        {"Interlude",
+         {[](const Dump& d) {
+             EXPECT_FALSE(d.Active("PinholeHint"));
+             EXPECT_FALSE(d.Active("Props")) << "the stage cleared";
+             EXPECT_FALSE(d.Active("ExitWall"));
+             EXPECT_TRUE(d.Active("StageCanvas/EndPanel"));
+         }}},
+        {"Level3",
+         {[](const Dump& d) {
+             EXPECT_EQ(d.Field("Bench", "SeatZone", "used"), true);
+             EXPECT_EQ(d.Field("Player", "PlayerSitLock", "sitting"), true);
+             EXPECT_TRUE(d.Active("Story"));
+         }}},
+        {"Chapter2",
+         {[](const Dump& d) {
+             EXPECT_EQ(d.Field("SwapVolume", "RangeSequence_SamePlayerFadeSwap", "started"), true);
+             EXPECT_TRUE(d.Active("GoOnCanvas/GoOnCard"));
+         }}},
+        {"Ending",
+         {[](const Dump& d) {
+             EXPECT_EQ(d.Field("TitleCanvas/Title", "UIPulseBlinkClickFx", "_clicked"), true);
+             EXPECT_TRUE(d.Active("TitleCanvas/Panels/ScrollWindow"));
+         }}},
+    };
+    const auto frames = SceneFrames("content/replays/whole-game.shots");
+    std::vector<std::string> order;
+    for (const auto& [frame, scene] : frames) order.push_back(scene);
+    ASSERT_EQ(order, (std::vector<std::string>{"Level0", "Level1", "Level2", "Interlude", "Level3", "Chapter2",
+                                               "Ending", "Level0"}));
+    TempDir tmp("whole_game_test");
+    std::map<std::string, size_t> seen;
+    for (const auto& [frame, scene] : frames) {
+        SCOPED_TRACE(scene + " at frame " + std::to_string(frame));
+        const Dump d = PlayTo("content/replays/whole-game.jsonl", tmp.dir / ("data" + std::to_string(frame)),
+                              tmp.dir / "dump.json", frame);
+        ASSERT_EQ(d.doc["frame"], frame);
+        EXPECT_EQ(d.doc["activeScene"], scene);
+        for (const auto& line : d.doc["log"]) EXPECT_EQ(line["level"], "info") << line["text"];
+        const auto& list = checks.at(scene);
+        const size_t visit = seen[scene]++;
+        ASSERT_LT(visit, list.size());
+        list[visit](d);
+    }
+}
+
+// Quitting in the middle of the second level, after its checkpoint by the pool, and starting
+// the game again: continue on the start menu puts the player back at that checkpoint with the
+// carried items of the saved record.
+TEST(WholeGameReplay, ContinueAfterQuittingInTheSecondLevel) {
+    TempDir tmp("quit_continue_test");
+    const fs::path data = tmp.dir / "data";
+    const Dump quit = PlayTo("content/replays/quit-in-Level2.jsonl", data, tmp.dir / "quit.json", 100000);
+    EXPECT_EQ(quit.doc["activeScene"], "Level0");
+    EXPECT_LT(quit.doc["frame"].get<int64_t>(), 100000) << "the quit button ended the run";
+    const json record = quit.Record();
+    ASSERT_TRUE(record.is_object());
+    EXPECT_EQ(record["scene"], "Level2");
+    EXPECT_FLOAT_EQ(record["px"].get<float>(), 48.5f);
+    ASSERT_FALSE(record["attaches"].empty());
+
+    const fs::path again = tmp.dir / "continue.jsonl";
+    std::ofstream(again) << "{\"frame\": 60, \"event\": \"clickUi\", \"name\": \"ContinueButton\"}\n";
+    const Dump d = PlayTo(again.string(), data, tmp.dir / "continue.json", 300);
+    EXPECT_EQ(d.doc["activeScene"], "Level2");
+    EXPECT_NEAR(d.X("Player"), 48.5f, 0.05f);
+    for (const auto& item : record["attaches"]) {
+        const std::string path = "Player/" + item["path"].get<std::string>();
+        SCOPED_TRACE(path);
+        ASSERT_NE(d.Object(path), nullptr);
+        EXPECT_EQ((*d.Object(path))["activeSelf"], item["active"]);
+        const json& local = (*d.Object(path))["localPosition"];
+        EXPECT_NEAR(local[0].get<float>(), item["lpx"].get<float>(), 1e-4f);
+        EXPECT_NEAR(local[1].get<float>(), item["lpy"].get<float>(), 1e-4f);
+    }
+    for (const auto& line : d.doc["log"]) EXPECT_EQ(line["level"], "info") << line["text"];
+}
+
+}  // namespace

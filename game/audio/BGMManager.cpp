@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/settings/GameSettings.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
 #include "host/core/SceneObject.h"
@@ -156,10 +157,10 @@ void BGMManager::EnsureDualSources() {
     ConfigureSource(srcA.Get(), 0.0f);
     ConfigureSource(srcB.Get(), 0.0f);
     AudioSource* templ = source.Get();
-    if (templ && templ->outputGroup()) {
-        srcA->SetOutputGroup(templ->outputGroup());
-        srcB->SetOutputGroup(templ->outputGroup());
-    }
+    // Without a group of the template's, the music plays through the settings' music group.
+    const auto group = templ && templ->outputGroup() ? templ->outputGroup() : GameSettings::MusicGroup();
+    srcA->SetOutputGroup(group);
+    srcB->SetOutputGroup(group);
     // 3. Music already playing on the template moves to the active source, at the level it was
     //    heard at.
     if (templ && templ->clip() && templ->isPlaying()) {

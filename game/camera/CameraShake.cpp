@@ -1,6 +1,7 @@
 #include "game/camera/CameraShake.h"
 
 #include "game/camera/CameraFollow.h"
+#include "game/settings/GameSettings.h"
 #include "host/core/Engine.h"
 #include "host/core/Random.h"
 
@@ -63,11 +64,13 @@ Routine CameraShake::Shake() {
             ZeroOffsets();
             co_return;
         }
+        // The draws are taken with reduced motion too, so the random source runs the same.
         float rx = Random::Signed();
         float ry = Random::Signed();
+        const float magnitude = GameSettings::reducedMotion() ? 0.0f : shakeMagnitude;
         if (CameraFollow* follow = GetComponent<CameraFollow>())
-            follow->SetShakeOffset({rx * shakeMagnitude, ry * shakeMagnitude, 0.0f});
-        uiOffset_ = {rx * shakeMagnitude * uiPixelMultiplier, ry * shakeMagnitude * uiPixelMultiplier};
+            follow->SetShakeOffset({rx * magnitude, ry * magnitude, 0.0f});
+        uiOffset_ = {rx * magnitude * uiPixelMultiplier, ry * magnitude * uiPixelMultiplier};
         co_await NextFrame();
     }
 }

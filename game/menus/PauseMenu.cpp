@@ -5,6 +5,7 @@
 #include "game/audio/BGMManager.h"
 #include "game/checkpoints/CheckpointService.h"
 #include "game/settings/Controls.h"
+#include "game/settings/GameSettings.h"
 #include "host/audio/AudioSystem.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -135,7 +136,9 @@ void PauseMenu::OnFrame() {
     const Input& input = Input::Get();
     const bool pressed = input.GetKeyDown(Controls::KeyFor(ControlAction::Pause, toggleKey)) ||
                          input.GetGamepadButtonDown(Controls::Binding(ControlAction::Pause).button);
-    if (!pressed || isFading) return;
+    // With the setting on, losing the window's focus opens the menu.
+    const bool focusLost = GameSettings::pauseOnFocusLoss() && input.focusLost() && !isOpen;
+    if ((!pressed && !focusLost) || isFading) return;
     if (isOpen)
         StartRoutine(FadeOutMenu(true));
     else

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/settings/GameSettings.h"
 #include "host/core/Math.h"
 #include "host/core/SceneObject.h"
 #include "host/data/Prefs.h"
@@ -99,6 +100,9 @@ void PauseWindowModeButton::ToggleWindowMode() {
     Prefs& prefs = Prefs::Shared();
     prefs.SetInt(PREF_KEY, _isFullscreen ? 1 : 0);
     prefs.Save();
+    // A full-screen choice made in the settings panel follows this one, so the next start
+    // opens in the mode chosen last.
+    if (prefs.HasKey(GameSettings::kFullscreenKey)) GameSettings::SetFullscreen(_isFullscreen);
     if (_isPointerOver) RefreshHoverLight();
 }
 

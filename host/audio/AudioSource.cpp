@@ -109,8 +109,19 @@ float AudioSource::DistanceGain(RollOff rollOff, float minDistance, float maxDis
     return lo / d;
 }
 
+namespace {
+std::shared_ptr<MixerGroup>& DefaultGroupSlot() {
+    static std::shared_ptr<MixerGroup> group;
+    return group;
+}
+}  // namespace
+
+void AudioSource::SetDefaultGroup(std::shared_ptr<MixerGroup> g) { DefaultGroupSlot() = std::move(g); }
+const std::shared_ptr<MixerGroup>& AudioSource::DefaultGroup() { return DefaultGroupSlot(); }
+
 float AudioSource::GainAt(Vector3 listener) const {
-    float group = outputGroup_ ? outputGroup_->EffectiveVolume() : 1.0f;
+    const MixerGroup* own = outputGroup_ ? outputGroup_.get() : DefaultGroupSlot().get();
+    float group = own ? own->EffectiveVolume() : 1.0f;
     float blend = spatialBlend();
     float distanceGain = 1.0f;
     if (blend > 0.0f)

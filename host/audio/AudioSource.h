@@ -66,6 +66,10 @@ class AudioSource : public Component {
     void SetPriority(int p) { priority_ = Clamp(p, 0, kLowestPriority); }
     const std::shared_ptr<MixerGroup>& outputGroup() const { return outputGroup_; }
     void SetOutputGroup(std::shared_ptr<MixerGroup> g) { outputGroup_ = std::move(g); }
+    // The group every source without one of its own plays through, process-wide (none: such
+    // sources play at their own volume).
+    static void SetDefaultGroup(std::shared_ptr<MixerGroup> g);
+    static const std::shared_ptr<MixerGroup>& DefaultGroup();
 
     // ---- playback ----
     // Plays the clip from the playback time set while stopped (0 after Stop or the end); a

@@ -200,6 +200,7 @@ void Input::SampleInput() {
     padDown_.reset();
     padUp_.reset();
     padChanged_.reset();
+    focusLost_ = false;
     touchChanged_.clear();
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -334,6 +335,7 @@ bool Input::Apply(const InputEvent& e) {
             buttonsUp_ |= buttons_;
             buttonsChanged_ |= buttons_;
             buttons_ = 0;
+            focusLost_ = true;
             padUp_ |= pad_;
             padChanged_ |= pad_;
             pad_.reset();

@@ -140,6 +140,8 @@ public:
     bool GetKey(Key key) const;            // held
     bool GetKeyDown(Key key) const;        // went down this frame
     bool GetKeyUp(Key key) const;          // went up this frame
+    // A ReleaseAll took effect this frame: the window lost the focus.
+    bool focusLost() const { return focusLost_; }
     bool anyKey() const { return keys_.any() || buttons_ != 0; }
     bool anyKeyDown() const { return keysDown_.any() || buttonsDown_ != 0; }
 
@@ -236,6 +238,7 @@ private:
     std::bitset<kGamepadButtonCount> pad_, padDown_, padUp_, padChanged_;
     float padAxes_[kGamepadAxisCount] = {};
     bool gamepadInUse_ = false;
+    bool focusLost_ = false;
     Vector2 pointerArea_;
     bool cursorVisible_ = true;
     CursorLock cursorLock_ = CursorLock::None;

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "game/camera/CameraShake.h"
+#include "game/menus/PauseMenu.h"
+#include "game/player/MobileInputUI.h"
+#include "game/settings/Controls.h"
+#include "game/settings/GameSettings.h"
+#include "host/audio/AudioSource.h"
+#include "host/audio/MixerGroup.h"
+#include "host/core/Log.h"
+#include "host/render/Window.h"
+#include "host/ui/CanvasGroup.h"
+#include "host/ui/UiButton.h"
+#include "tests/game/MenusFixture.h"
+
+using namespace host;
+using game::ControlAction;
+using game::Controls;
+using game::GameSettings;
+
+namespace {
+
+class SettingsTest : public menustest::MenusTest {
+protected:
+    void SetUp() override {
+        MenusTest::SetUp();
+        game::PauseMenu::s_SuppressAutoOpenOnce() = false;
+        content->Write("project.json", R"({"buildList": ["Level0"]})");
+        content->Write("scenes/Level0.json", R"({"objects": [{"name": "MenuMarker"}]})");
+    }
+    void TearDown() override {
+        GameSettings::ResetToDefaults();
+        Controls::ResetAll();
+        MenusTest::TearDown();
+    }
+    void PressPad(GamepadButton b) {
+        Input::Get().GamepadDown(b);
+        Frames(1);
+        Input::Get().GamepadUp(b);
+        Frames(1);
+    }
+    game::PauseMenu* Menu() {
+        return Build("Pause", [](SceneObject* o) {
+            SceneObject* panel = SceneObject::Create("Panel");
+            panel->transform().SetParent(&o->transform(), false);
+            panel->AddComponent<CanvasGroup>();
+            panel->SetActive(false);
+            auto* m = o->AddComponent<game::PauseMenu>();
+            m->menuRoot = panel;
+            return m;
+        });
+    }
+    // Opens or closes the menu with `press` and lets the fade end.
+    template <typename Press>
+    bool Toggled(game::PauseMenu* m, Press press) {
+        const bool before = *m->Field<bool>("isOpen");
+        press();
+        Frames(40);
+        return *m->Field<bool>("isOpen") != before;
+    }
+};
+
+// Every setting and binding written by an earlier run is in force once the start-up hooks have
+// run; the setters write the store at once; the keys of the game's own records stay untouched.
+TEST_F(SettingsTest, EverySettingIsRememberedAndAppliedAtStart) {
+    {
+        host::Prefs& p = Prefs();
+        p.SetInt(GameSettings::kMusicVolumeKey, 40);
+        p.SetInt(GameSettings::kEffectsVolumeKey, 25);
+        p.SetInt(GameSettings::kFullscreenKey, 1);
+        p.SetInt(GameSettings::kReducedMotionKey, 1);
+        p.SetInt(GameSettings::kPauseOnFocusLossKey, 1);
+        p.SetString("PS_Bind_Jump_Key", "J");
+        p.SetString("PS_Bind_Jump_Pad", "B");  // the scissors' button: the two swap
+        ASSERT_TRUE(p.Save());
+    }
+    engine->Service<Window>();
+    ASSERT_FALSE(Window::Fullscreen());
+    engine->Service<SceneLoader>().RunStartupHooks();
+
+    EXPECT_FLOAT_EQ(GameSettings::MusicGroup()->volume, 0.4f);
+    EXPECT_FLOAT_EQ(GameSettings::EffectsGroup()->volume, 0.25f);
+    EXPECT_EQ(AudioSource::DefaultGroup(), GameSettings::EffectsGroup());
+    EXPECT_TRUE(Window::Fullscreen());
+    EXPECT_TRUE(GameSettings::reducedMotion());
+    EXPECT_TRUE(GameSettings::pauseOnFocusLoss());
+    EXPECT_EQ(Controls::Binding(ControlAction::Jump).key, Key::J);
+    EXPECT_EQ(Controls::Binding(ControlAction::Jump).button, GamepadButton::B);
+    EXPECT_EQ(Controls::Binding(ControlAction::Scissors).button, GamepadButton::A);
+
+    // Each setter remembers its value on disk at once.
+    struct Case {
+        void (*set)();
+        const char* key;
+        int stored;
+    };
+    const Case cases[] = {
+        {[] { GameSettings::SetMusicVolume(70); }, GameSettings::kMusicVolumeKey, 70},
+        {[] { GameSettings::SetEffectsVolume(130); }, GameSettings::kEffectsVolumeKey, 100},
+        {[] { GameSettings::SetFullscreen(false); }, GameSettings::kFullscreenKey, 0},
+        {[] { GameSettings::SetReducedMotion(false); }, GameSettings::kReducedMotionKey, 0},
+        {[] { GameSettings::SetPauseOnFocusLoss(false); }, GameSettings::kPauseOnFocusLossKey, 0},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_EQ(PrefsOnDisk().GetInt(c.key, -1), c.stored) << c.key;
+    }
+    EXPECT_FALSE(Window::Fullscreen());
+    Controls::Bind(ControlAction::Pause, {Key::P, GamepadButton::None});
+    Controls::Store(Prefs());
+    ASSERT_TRUE(Prefs().Save());
+    const host::Prefs disk = PrefsOnDisk();
+    EXPECT_EQ(disk.GetString("PS_Bind_Pause_Key"), "P");
+    EXPECT_FALSE(disk.HasKey("PS_Bind_Pause_Pad"));  // defaults are not written
+    for (const char* record : {"TQ_LastCheckpoint_v1", "TQ_WindowMode_IsFullscreen", "MENU_ALTBG_GLOBAL_ON"})
+        EXPECT_FALSE(disk.HasKey(record)) << record;
+
+    // A broken stored value gives one warning and the default.
+    Prefs().SetInt(GameSettings::kMusicVolumeKey, 300);
+    Prefs().SetString("PS_Bind_Jump_Key", "Spaec");
+    GameSettings::Load(Prefs());
+    Controls::Load(Prefs());
+    EXPECT_EQ(GameSettings::musicVolume(), 100);
+    EXPECT_EQ(Controls::Binding(ControlAction::Jump).key, Key::Space);
+    EXPECT_TRUE(Log::Contains("[Settings] \"PS_Settings_MusicVolume\" must be a whole number from 0 to 100",
+                              LogLevel::Warning));
+    EXPECT_TRUE(Log::Contains("[Controls] \"PS_Bind_Jump_Key\" names no key (\"Spaec\")", LogLevel::Warning));
+}
+
+// The game reads the player's bindings: the jump button follows the rebound key and gamepad
+// button, the pause menu the rebound pause key (the scene's Escape no longer) and Start, and with
+// the settings on, a lost focus pauses and a camera shake stays still.
+TEST_F(SettingsTest, TheGameUsesTheRebindingsAndTheSettings) {
+    int jumps = 0;
+    Build("Panel", [&](SceneObject* o) {
+        SceneObject* jump = SceneObject::Create("JumpButton");
+        jump->transform().SetParent(&o->transform(), false);
+        auto* button = jump->AddComponent<UiButton>();
+        button->AddClickListener([&] { ++jumps; });
+        auto* ui = o->AddComponent<game::MobileInputUI>();
+        ui->jumpButton = button;
+        return ui;
+    });
+    Controls::Bind(ControlAction::Jump, {Key::J, GamepadButton::Y});
+    Press(Key::Space);
+    EXPECT_EQ(jumps, 0);
+    Press(Key::J);
+    EXPECT_EQ(jumps, 1);
+    PressPad(GamepadButton::Y);
+    EXPECT_EQ(jumps, 2);
+    PressPad(GamepadButton::A);  // the jump's old button went to the spring
+    EXPECT_EQ(jumps, 2);
+    EXPECT_EQ(Controls::Binding(ControlAction::Spring).button, GamepadButton::A);
+
+    game::PauseMenu* m = Menu();
+    Controls::Bind(ControlAction::Pause, {Key::P, GamepadButton::None});
+    EXPECT_FALSE(Toggled(m, [&] { Press(Key::Escape); }));
+    EXPECT_TRUE(Toggled(m, [&] { Press(Key::P); }));
+    EXPECT_TRUE(Toggled(m, [&] { PressPad(GamepadButton::Start); }));
+    EXPECT_FALSE(Toggled(m, [&] { Input::Get().ReleaseAll(); }));  // off by default
+    GameSettings::SetPauseOnFocusLoss(true);
+    EXPECT_TRUE(Toggled(m, [&] { Input::Get().ReleaseAll(); }));
+    EXPECT_FALSE(Toggled(m, [&] { Input::Get().ReleaseAll(); }));  // an open menu stays open
+
+    auto* shake = Build("Camera", [](SceneObject* o) { return o->AddComponent<game::CameraShake>(); });
+    Frames(1);
+    shake->StartCameraShake();
+    Frames(2);
+    EXPECT_NE(shake->UiOffset(), Vector2::Zero());
+    GameSettings::SetReducedMotion(true);
+    Frames(2);
+    EXPECT_EQ(shake->UiOffset(), Vector2::Zero());
+}
+
+}  // namespace

@@ -483,6 +483,34 @@ TEST_F(SceneLoading, TemplatesThatContainThemselvesAreRefused) {
     EXPECT_TRUE(Log::Contains("a template has exactly one root object, this one has 2", LogLevel::Error));
 }
 
+// A broken template file named by a scene's field: the scene still loads, the field stays empty,
+// and the template's file is named in one error line; spawning from the empty field makes nothing.
+TEST_F(SceneLoading, ABrokenTemplateLeavesItsFieldEmptyWithOneLine) {
+    const std::pair<const char*, const char*> broken[] = {
+        {"{\"objects\": [", "JSON syntax error"},
+        {R"({"objects": [{"name": "T", "components": [{"type": "Nope"}]}]})", "unknown component type \"Nope\""},
+        {R"({"objects": [{"name": "T", "name": "U"}]})", "duplicate member \"name\""},
+    };
+    for (auto [text, reason] : broken) {
+        SCOPED_TRACE(text);
+        Assets::ClearCache();
+        content.Write("templates/Broken.json", text);
+        content.Write("Uses.json", R"({"objects": [{"name": "U", "components": [{"type": "Everything",
+            "fields": {"spawn": "templates/Broken.json"}}]}]})");
+        Log::ClearCapture();
+        auto op = loader.LoadFile(content.Path("Uses.json"));
+        engine.RunFrames(1);
+        EXPECT_FALSE(op->failed);
+        ASSERT_EQ(ErrorLines().size(), 1u);
+        EXPECT_NE(ErrorLines()[0].find("templates/Broken.json"), std::string::npos) << ErrorLines()[0];
+        EXPECT_NE(ErrorLines()[0].find(reason), std::string::npos) << ErrorLines()[0];
+        Everything* e = engine.FindFirst<Everything>();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->spawn, nullptr);
+        EXPECT_EQ(Instantiate(e->spawn), nullptr);
+    }
+}
+
 // Seven small templates, each holding eight instances of the next: the fan-out is counted
 // while checking, and the file that would build too many objects is refused before any is made.
 TEST_F(SceneLoading, TemplateFanOutIsLimited) {

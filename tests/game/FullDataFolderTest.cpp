@@ -81,3 +81,29 @@ TEST_F(CheckpointTest, AFullDiskUnderACheckpointIsOneLineAndKeepsThePreviousSave
 }
 
 }  // namespace
+
+namespace {
+
+// A data folder that cannot be made (its path runs through a regular file): the checkpoint's
+// saves on every step are one error line in all, the checkpoint is still known for the run, and
+// reading the missing save finds none.
+TEST_F(CheckpointTest, AnUnwritableDataFolderIsOneLineAndTheRunGoesOn) {
+    const std::filesystem::path blocker = std::filesystem::path(dataDir) / "file";
+    std::ofstream(blocker) << "not a folder";
+    DataFolder::Set((blocker / "data").string());
+    Prefs::Shared().DeleteAll();
+    MakeBox("Ground", {0, -0.5f, 0}, {20, 1, 2});
+    MakePlayer({0, 0.82f, 0});
+    MakeBox("Checkpoint", {0, 1, 0}, {2, 3, 2}, true)->AddComponent<game::Checkpoint>();
+    Log::ClearCapture();
+    Frames(60);
+    EXPECT_EQ(Log::Count("[Prefs] Could not save"), 1u);
+    EXPECT_EQ(Log::Count("[Checkpoint] 存档成功"), 0u);
+    game::CheckpointService* service = game::CheckpointService::Existing();
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(service->hasLast());
+    EXPECT_EQ(service->last().sceneName, "Lvl");
+    EXPECT_FALSE(std::filesystem::exists(blocker / "data"));
+}
+
+}  // namespace

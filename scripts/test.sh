@@ -16,5 +16,8 @@ cmake --build "$build" -j "$jobs"
 # reasons, in the suppression file.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# The leak check's stop-the-world tracer can crash at exit in programs that drew with the GL
+# driver: its interception of dynamic thread-local storage meets the driver's own, and whether it
+# fires depends on memory layout. Heap blocks are still checked; only that interception is off.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -6,6 +6,7 @@
 #include "game/checkpoints/CheckpointService.h"
 #include "game/settings/Controls.h"
 #include "game/settings/GameSettings.h"
+#include "game/settings/SettingsPanel.h"
 #include "host/audio/AudioSystem.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -132,6 +133,8 @@ void PauseMenu::HardCloseNow() {
 
 void PauseMenu::OnFrame() {
     if (!_ready || isTransitioning) return;
+    // A settings panel waiting for a key to bind takes every key.
+    if (SettingsPanel::AnyCapturing()) return;
     // The toggle key (or the player's pause key once rebound) or the gamepad's pause button.
     const Input& input = Input::Get();
     const bool pressed = input.GetKeyDown(Controls::KeyFor(ControlAction::Pause, toggleKey)) ||

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "app/DesktopInput.h"
@@ -18,13 +19,16 @@
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
 #include "host/core/Random.h"
+#include "host/core/Release.h"
 #include "host/data/DataFolder.h"
 #include "host/data/DescribeTypes.h"
 #include "host/data/Project.h"
 #include "host/data/SceneLoader.h"
+#include "host/data/SceneSchema.h"
 #include "host/input/Input.h"
 #include "host/render/Drawer.h"
 #include "host/render/Screen.h"
+#include "host/render/Sprite.h"
 #include "host/render/Window.h"
 #include "host/ui/UiSystem.h"
 #if PAPERSTITCH_HAS_AUDIO
@@ -67,8 +71,11 @@ const CLI::Validator kWholeNumber(
 
 }  // namespace
 
-bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
-    CLI::App app{"Paperstitch: a side-on puzzle platformer of paper, buttons and thread."};
+namespace {
+
+// The command line: every option, its help text and its check.
+void DescribeCommandLine(CLI::App& app, GameOptions& o) {
+    app.set_version_flag("--version", std::string("paperstitch ") + kVersion, "Print the version and quit");
     app.add_flag("--headless", o.headless, "Run without a window (offscreen drawing, fixed 1/60 s frames)");
     app.add_option("--scene", o.scene, "Scene to start: a name from the build list or a scene file path");
     app.add_option("--frames", o.frames, "Number of frames to run, then quit")->check(CLI::Range(int64_t{0}, int64_t{1} << 40));
@@ -80,6 +87,7 @@ bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame at the end of the run");
     app.add_option("--seed", o.seed, "Seed of the random source")->check(kWholeNumber);
     app.add_flag("--describe-types", o.describeTypes, "Print every registered type as JSON and quit");
+    app.add_flag("--scene-schema", o.sceneSchema, "Print the JSON Schema of scene and template files and quit");
     app.add_option("--width", o.width, "Window or headless picture width")->check(CLI::Range(16, 16384));
     app.add_option("--height", o.height, "Window or headless picture height")->check(CLI::Range(16, 16384));
     app.add_flag("--software", o.software, "Draw with the software renderer instead of OpenGL");
@@ -88,6 +96,29 @@ bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
     app.add_option("--audio-out", o.audioOut, "Write the sound mix to a WAV file (headless runs)");
 #endif
     app.add_option("--log", o.logFile, "Also append the log to this file");
+    const std::map<std::string, LogLevel> levels{
+        {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warning", LogLevel::Warning}, {"error", LogLevel::Error}};
+    app.add_option("--log-level", o.logLevel, "Lowest level of the lines printed and logged (default info)")
+        ->transform(CLI::CheckedTransformer(levels));
+}
+
+const char* kAbout = "Paperstitch: a side-on puzzle platformer of paper, buttons and thread.";
+
+}  // namespace
+
+std::vector<std::string> CommandLineOptionNames() {
+    CLI::App app{kAbout};
+    GameOptions o;
+    DescribeCommandLine(app, o);
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options())
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    return names;
+}
+
+bool ParseCommandLine(int argc, char** argv, GameOptions& o, int& exitCode) {
+    CLI::App app{kAbout};
+    DescribeCommandLine(app, o);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -111,6 +142,13 @@ public:
     int Play() {
         if (options_.describeTypes) {
             std::cout << DescribeTypesJson() << std::endl;
+            return 0;
+        }
+        if (options_.sceneSchema) {
+            // The project's tags and layer names are part of what a scene may say.
+            Assets::UseDefaultRoots();
+            Project::Load();
+            std::cout << SceneSchemaJson() << std::flush;
             return 0;
         }
         if (auto code = LoadProjectAndReplay()) return *code;
@@ -161,6 +199,8 @@ private:
         } else if (!window_->Open(windowOptions_)) {
             std::cout << "The window could not open: playing headless instead." << std::endl;
             headless_ = fellBack_ = true;
+        } else if (auto icon = Assets::Load<Texture>(kWindowIcon)) {
+            window_->SetIcon(*icon);
         }
     }
 
@@ -334,6 +374,12 @@ private:
 }  // namespace
 
 int RunGame(const GameOptions& options) {
+    // The log level holds for this run only (tests run several games in one process).
+    struct LevelGuard {
+        LogLevel before = Log::Level();
+        ~LevelGuard() { Log::SetLevel(before); }
+    } levelGuard;
+    Log::SetLevel(options.logLevel);
     if (!options.logFile.empty() && !Log::SetFile(options.logFile)) {
         std::fprintf(stderr, "[Game] Cannot write the log file %s.\n", options.logFile.c_str());
         return 4;

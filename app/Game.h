@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "host/core/Log.h"
 
 namespace app {
 
@@ -21,11 +24,13 @@ struct GameOptions {
     std::string screenshot;        // PNG written at the end of the run
     std::optional<uint64_t> seed;
     bool describeTypes = false;
+    bool sceneSchema = false;      // print the JSON Schema of scene files and quit
     int width = 0, height = 0;     // 0: the replay's, else 1280 x 720
     bool software = false;         // the software renderer instead of OpenGL
     bool fullscreen = false;
     std::string audioOut;          // WAV file of the mix
     std::string logFile;
+    host::LogLevel logLevel = host::LogLevel::Info;  // the lowest level printed and logged
 };
 
 // Frames a headless run plays when neither --frames nor a replay says.
@@ -41,7 +46,13 @@ constexpr int kExitUnexpectedFault = 5;
 int Main(int argc, char** argv);
 
 // Parses the command line into options; on a bad line prints the problem and returns false
-// with `exitCode` set (0 for --help).
+// with `exitCode` set (0 for --help and --version, which print and stop, 1 for a refused line).
 bool ParseCommandLine(int argc, char** argv, GameOptions& options, int& exitCode);
+
+// The long names of every command-line option ("--headless", "--scene" ...), help included.
+std::vector<std::string> CommandLineOptionNames();
+
+// The window's icon, in the content folders.
+constexpr const char* kWindowIcon = "icons/paperstitch-64.png";
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include "host/core/BuildPaths.h"
 #include "host/core/Log.h"
+#include "host/core/Release.h"
 
 namespace host {
 namespace {
@@ -58,6 +59,18 @@ bool StaysInside(const std::filesystem::path& file, ContentRoot& root) {
            (real[root.real.size()] == '/' || root.real == "/");
 }
 
+// The content folder of an installed copy: beside the running program's file, by the path the
+// build laid it out with; empty when this program is not installed (a build tree's program).
+// The folder counts when it holds the project file.
+std::string InstalledContentFolder() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty()) return {};
+    const std::filesystem::path folder = (program.parent_path() / kInstalledContentFromProgram).lexically_normal();
+    if (!std::filesystem::is_regular_file(folder / "project.json", ec)) return {};
+    return folder.string();
+}
+
 }  // namespace
 
 void Asset::SetPath(std::string path) {
@@ -79,11 +92,18 @@ void Assets::AddSearchRoot(std::string root) {
 }
 
 void Assets::UseDefaultRoots() {
+    // Each folder: the environment's, else an installed copy's (one folder holds both), else
+    // this build's.
     const char* root = std::getenv("PAPERSTITCH_CONTENT");
     const char* generated = std::getenv("PAPERSTITCH_GENERATED_CONTENT");
-    SetRoot(root && *root ? root : kSourceContentFolder);
+    const std::string installed = InstalledContentFolder();
+    const std::string rootFolder = root && *root ? root : !installed.empty() ? installed : kSourceContentFolder;
+    const std::string generatedFolder =
+        generated && *generated ? generated : !installed.empty() ? installed : kGeneratedContentFolder;
+    SetRoot(rootFolder);
     ClearSearchRoots();
-    AddSearchRoot(generated && *generated ? generated : kGeneratedContentFolder);
+    if (generatedFolder != rootFolder) AddSearchRoot(generatedFolder);
+    Log::Debug("[Assets] Content folder: " + rootFolder + "; generated content: " + generatedFolder + ".");
 }
 
 void Assets::ClearSearchRoots() {
@@ -144,6 +164,7 @@ std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view
         return nullptr;
     }
     if (asset->path().empty()) asset->SetPath(std::string(path));
+    if (Log::DebugEnabled()) Log::Debug("[Assets] Loaded " + std::string(assetType) + " \"" + std::string(path) + "\".");
     s.cache.emplace(std::move(key), asset);
     return asset;
 }

@@ -42,9 +42,10 @@ public:
     // content: rasterised sprites, synthesised sounds).
     static void AddSearchRoot(std::string root);
     static void ClearSearchRoots();
-    // The content folders of this build: the root from PAPERSTITCH_CONTENT or else the source
-    // tree's content/, then the generated content from PAPERSTITCH_GENERATED_CONTENT or else
-    // the build tree's content/.
+    // The content folders: the root from PAPERSTITCH_CONTENT, the generated content from
+    // PAPERSTITCH_GENERATED_CONTENT; a folder the environment does not name is an installed
+    // copy's content folder beside the program (which holds both) when the program is
+    // installed, else the source tree's content/ and the build tree's generated content/.
     static void UseDefaultRoots();
     static void RegisterLoader(std::string_view assetType, AssetLoader loader);
     static bool HasLoader(std::string_view assetType);

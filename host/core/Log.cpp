@@ -6,7 +6,8 @@ namespace {
 
 struct LogState {
     bool console = true;
-    LogLevel consoleMin = LogLevel::Info;
+    LogLevel consoleMin = LogLevel::Debug;  // below the log level, so the level decides
+    LogLevel level = LogLevel::Info;
     std::FILE* file = nullptr;
     bool fileFailed = false;  // a line did not reach the file
     std::vector<LogLine> captured;
@@ -23,6 +24,7 @@ LogState& State() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug: return "debug";
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
@@ -30,12 +32,28 @@ const char* LogLevelName(LogLevel level) {
     return "info";
 }
 
+bool LogLevelFromName(std::string_view name, LogLevel& out) {
+    for (LogLevel l : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == LogLevelName(l)) {
+            out = l;
+            return true;
+        }
+    return false;
+}
+
+bool Log::DebugEnabled() { return State().level <= LogLevel::Debug; }
+
+void Log::SetLevel(LogLevel level) { State().level = level; }
+
+LogLevel Log::Level() { return State().level; }
+
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
-    if (s.console && level >= s.consoleMin) {
+    if (level < LogLevel::Info && level < s.level) return;  // debug lines while not asked for
+    if (s.console && level >= s.consoleMin && level >= s.level) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     }
-    if (s.file) {
+    if (s.file && level >= s.level) {
         if (std::fprintf(s.file, "%s: %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data()) < 0 ||
             std::fflush(s.file) != 0)
             s.fileFailed = true;

@@ -1,5 +1,8 @@
-// Plain-text log with three levels. Every line goes to the enabled sinks: standard error, an
-// optional file, and an in-memory capture that tests and state dumps read.
+// Plain-text log with three levels, and debug lines below them for finding faults. Every line
+// goes to the enabled sinks: standard error, an optional file, and an in-memory capture that
+// tests and state dumps read. The log level (`SetLevel`) chooses what reaches standard error and
+// the file; the capture keeps every line from information up, and debug lines only while the
+// level admits them, so that a run's state dump does not depend on how verbose its console was.
 #pragma once
 
 #include <cstdio>
@@ -9,9 +12,12 @@
 
 namespace host {
 
-enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+enum class LogLevel { Debug = -1, Info = 0, Warning = 1, Error = 2 };
 
+// "debug", "info", "warning", "error".
 const char* LogLevelName(LogLevel level);
+// The level of its name (as LogLevelName spells it); false for any other text.
+bool LogLevelFromName(std::string_view name, LogLevel& out);
 
 struct LogLine {
     LogLevel level;
@@ -20,13 +26,23 @@ struct LogLine {
 
 class Log {
 public:
+    // Debug lines cost nothing while the level is above them; callers that build an expensive
+    // text ask DebugEnabled() first.
+    static void Debug(std::string_view text) {
+        if (DebugEnabled()) Write(LogLevel::Debug, text);
+    }
+    static bool DebugEnabled();
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
 
-    // Standard error is on by default; lines below `minLevel` are not printed there.
-    static void SetConsole(bool enabled, LogLevel minLevel = LogLevel::Info);
+    // The lowest level written to standard error and the log file (information by default).
+    static void SetLevel(LogLevel level);
+    static LogLevel Level();
+    // Standard error is on by default; lines below `minLevel` (or below the log level) are not
+    // printed there.
+    static void SetConsole(bool enabled, LogLevel minLevel = LogLevel::Debug);
     // Appends every line to the file (opened for append); an empty path closes it. Returns false
     // when the file cannot be opened.
     static bool SetFile(const std::string& path);

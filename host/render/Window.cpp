@@ -534,6 +534,20 @@ void Window::SetCursorLock(bool locked, bool confined) {
     SDL_SetWindowGrab(AsWindow(w.window_), (locked || confined) ? SDL_TRUE : SDL_FALSE);
 }
 
+void Window::SetIcon(const Texture& image) {
+    if (!window_ || options_.headless || image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+        return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        Log::Warning(std::string("[Window] Could not make the window's icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(static_cast<SDL_Window*>(window_), s);  // SDL keeps its own copy
+    SDL_FreeSurface(s);
+}
+
 void Window::SetCursorImage(const Texture* image, Vector2 hotspot) {
     if (!Engine::Exists()) return;
     Window& w = Current();

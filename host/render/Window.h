@@ -101,6 +101,8 @@ public:
     bool WaitForEvents(int timeoutMs);
     // Shows the drawn frame.
     void Present();
+    // The picture the desktop shows for the window (title bar, task switcher); nothing headless.
+    void SetIcon(const Texture& image);
 
     // ---- display operations (on the current engine's window) ----
     static bool Fullscreen();

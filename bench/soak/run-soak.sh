@@ -13,15 +13,21 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target paperstitch_soak -j "${JOBS:-4}" >/dev/null
 out=build/soak
+rm -rf "$out"
 mkdir -p "$out"
-rm -f "$out"/sanitizer.*
+# The program, the content and the generated sprites and sounds are copied first, so that
+# building or editing the checkout while the soak runs changes nothing under it.
+cp "$build/bench/soak/paperstitch_soak" "$out/paperstitch_soak"
+cp -r content "$out/content"
+cp -r "$build/content" "$out/generated"
+export PAPERSTITCH_CONTENT="$PWD/$out/content" PAPERSTITCH_GENERATED_CONTENT="$PWD/$out/generated"
 # A small quarantine, so that the resident figure settles after the first round instead of
 # growing with the sanitizer's own store of freed blocks.
 export ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=32:log_path=$PWD/$out/sanitizer"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$PWD/$out/sanitizer"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 set +e
-"$build/bench/soak/paperstitch_soak" --minutes "$minutes" --seed "$seed" --data-dir "$out/data" > "$out/soak.log" 2>&1
+"$out/paperstitch_soak" --minutes "$minutes" --seed "$seed" --data-dir "$out/data" > "$out/soak.log" 2>&1
 rc=$?
 set -e
 grep '^soak: round' "$out/soak.log" | sed -n '1p;$p'

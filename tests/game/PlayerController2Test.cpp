@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/player/PlayerController2.h"
+#include "game/story/LevelIntroPlay.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
 #include "host/data/Project.h"
@@ -44,6 +45,12 @@ protected:
         player = playerObject->GetComponent<game::PlayerController2>();
         body = playerObject->GetComponent<RigidBody>();
         ASSERT_NE(player, nullptr);
+        // The template opens held in its intro pose; these tests start with control given back.
+        auto* intro = playerObject->GetComponent<game::LevelIntroPlay>();
+        ASSERT_NE(intro, nullptr);
+        EXPECT_FALSE(player->enabled());
+        intro->OnIntroDone();
+        ASSERT_TRUE(player->enabled());
     }
     void Frames(int n) { engine.RunFrames(n, kFrame); }
     void Key(host::Key k) {

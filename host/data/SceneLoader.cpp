@@ -87,6 +87,9 @@ std::shared_ptr<SceneLoadOperation> SceneLoader::LoadNameOrPath(std::string_view
 
 std::shared_ptr<SceneLoadOperation> SceneLoader::Queue(std::shared_ptr<const SceneDocument> doc, std::string name,
                                                        int buildIndex, std::string path, LoadMode mode) {
+    if (Log::DebugEnabled())
+        Log::Debug("[SceneLoader] Read " + path + " for scene \"" + name + "\" (build index " + std::to_string(buildIndex) +
+                   (mode == LoadMode::Additive ? ", additive" : ", single") + "); it is built at the next frame.");
     SceneLoadRequest request;
     request.name = std::move(name);
     request.buildIndex = buildIndex;

@@ -31,6 +31,8 @@ constexpr std::array<ControlBinding, kControlActionCount> kDefaults = {{
 
 size_t Index(ControlAction a) { return static_cast<size_t>(a); }
 
+uint64_t g_revision = 0;
+
 Input* CurrentInput() {
     return Engine::Exists() ? Engine::Current().FindService<Input>() : nullptr;
 }
@@ -67,12 +69,30 @@ void Controls::Bind(ControlAction action, ControlBinding binding) {
     }
     if (binding.key != Key::None) mine.key = binding.key;
     if (binding.button != GamepadButton::None) mine.button = binding.button;
+    ++g_revision;
     if (Input* input = CurrentInput()) ApplyTo(*input);
 }
 
 void Controls::ResetAll() {
     Table() = kDefaults;
+    ++g_revision;
     if (Input* input = CurrentInput()) ApplyTo(*input);
+}
+
+uint64_t Controls::Revision() { return g_revision; }
+
+std::string Controls::KeyLabel(Key k) {
+    if (k == Key::None) return "-";
+    if (k == Key::BackQuote) return "`";
+    if (k == Key::Minus) return "-";
+    if (k == Key::Equals) return "=";
+    std::string name(KeyName(k));
+    if (name.rfind("Alpha", 0) == 0) return name.substr(5);
+    return name;
+}
+
+std::string Controls::ButtonLabel(GamepadButton b) {
+    return b == GamepadButton::None ? "-" : std::string(GamepadButtonName(b));
 }
 
 std::string Controls::PrefsKey(ControlAction action, bool pad) {
@@ -82,6 +102,7 @@ std::string Controls::PrefsKey(ControlAction action, bool pad) {
 void Controls::Load(const Prefs& prefs) {
     auto& table = Table();
     table = kDefaults;
+    ++g_revision;
     for (int i = 0; i < kControlActionCount; ++i) {
         const auto action = static_cast<ControlAction>(i);
         ControlBinding b;

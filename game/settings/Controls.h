@@ -21,6 +21,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <optional>
 #include <string_view>
 
@@ -73,6 +75,13 @@ public:
     static host::Key KeyFor(ControlAction action, host::Key authored);
 
     static std::string PrefsKey(ControlAction action, bool pad);
+
+    // A key or gamepad button as a player reads it ("Space", "1", "`", "RightShoulder"; "-" for
+    // none).
+    static std::string KeyLabel(host::Key key);
+    static std::string ButtonLabel(host::GamepadButton button);
+    // Rises whenever a binding changes, so texts that name controls know when to update.
+    static uint64_t Revision();
 
 private:
     static std::array<ControlBinding, kControlActionCount>& Table();

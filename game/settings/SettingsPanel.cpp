@@ -52,19 +52,6 @@ const char* ActionLabel(ControlAction a) {
     }
 }
 
-// A key as a player reads it: digits without their prefix, a few symbols by their look.
-std::string KeyLabel(Key k) {
-    if (k == Key::None) return "-";
-    if (k == Key::BackQuote) return "`";
-    if (k == Key::Minus) return "-";
-    if (k == Key::Equals) return "=";
-    std::string name(KeyName(k));
-    if (name.rfind("Alpha", 0) == 0) return name.substr(5);
-    return name;
-}
-
-std::string PadLabel(GamepadButton b) { return b == GamepadButton::None ? "-" : std::string(GamepadButtonName(b)); }
-
 std::string OnOff(bool on) { return on ? "On" : "Off"; }
 
 // Only the mouse clicks, never a gamepad (the stick and d-pad still move the player) or a key.
@@ -245,7 +232,7 @@ void SettingsPanel::Refresh() {
         if (static_cast<int>(i) == capturing_)
             t->text = cells_[i].pad ? "Press a button" : "Press a key";
         else
-            t->text = cells_[i].pad ? PadLabel(b.button) : KeyLabel(b.key);
+            t->text = cells_[i].pad ? Controls::ButtonLabel(b.button) : Controls::KeyLabel(b.key);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "game/camera/CameraShake.h"
 #include "game/menus/PauseMenu.h"
 #include "game/player/MobileInputUI.h"
+#include "game/settings/ControlHint.h"
 #include "game/settings/Controls.h"
 #include "game/settings/GameSettings.h"
 #include "host/audio/AudioSource.h"
@@ -11,6 +12,7 @@
 #include "host/render/Window.h"
 #include "host/ui/CanvasGroup.h"
 #include "host/ui/UiButton.h"
+#include "host/ui/UiText.h"
 #include "tests/game/MenusFixture.h"
 
 using namespace host;
@@ -170,6 +172,34 @@ TEST_F(SettingsTest, TheGameUsesTheRebindingsAndTheSettings) {
     GameSettings::SetReducedMotion(true);
     Frames(2);
     EXPECT_EQ(shake->UiOffset(), Vector2::Zero());
+}
+
+// A hint names the controls of the device in use, as bound now.
+TEST_F(SettingsTest, HintsNameTheControlsOfTheDeviceInUse) {
+    UiText* text = Build("Hint", [](SceneObject* o) {
+        auto* t = o->AddComponent<UiText>();
+        t->text = "{Jump} jumps, {Pause} pauses, {Nope} stays";
+        o->AddComponent<game::ControlHint>();
+        return t;
+    });
+    UiText* withPad = Build("PadHint", [](SceneObject* o) {
+        auto* t = o->AddComponent<UiText>();
+        t->text = "Tap to jump";
+        o->AddComponent<game::ControlHint>()->gamepadText = "Press {Jump}";
+        return t;
+    });
+    Frames(1);
+    EXPECT_EQ(text->text, "Space jumps, Escape pauses, {Nope} stays");
+    EXPECT_EQ(withPad->text, "Tap to jump");
+    PressPad(GamepadButton::X);
+    EXPECT_EQ(text->text, "A jumps, Start pauses, {Nope} stays");
+    EXPECT_EQ(withPad->text, "Press A");
+    Controls::Bind(ControlAction::Jump, {Key::J, GamepadButton::Y});
+    Frames(1);
+    EXPECT_EQ(withPad->text, "Press Y");
+    Press(Key::Alpha9);
+    EXPECT_EQ(text->text, "J jumps, Escape pauses, {Nope} stays");
+    EXPECT_EQ(withPad->text, "Tap to jump");
 }
 
 }  // namespace

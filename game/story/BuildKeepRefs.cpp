@@ -9,19 +9,20 @@ using namespace host;
 HOST_REGISTER_COMPONENT(BuildKeepRefs, 0) {
     t.Field("shaders", &BuildKeepRefs::shaders);
     t.Field("materials", &BuildKeepRefs::materials);
+    t.Static("_keepAlive", &BuildKeepRefs::_keepAlive());
 }
 
-std::vector<std::shared_ptr<Asset>>& BuildKeepRefs::_keepAlive() {
+std::vector<std::shared_ptr<Material>>& BuildKeepRefs::_keepAlive() {
     // Held for the process; a second instance (another scene) adds to the same list.
     static auto* kept = [] {
-        auto* v = new std::vector<std::shared_ptr<Asset>>();
+        auto* v = new std::vector<std::shared_ptr<Material>>();
         v->reserve(64);
         return v;
     }();
     return *kept;
 }
 
-const std::vector<std::shared_ptr<Asset>>& BuildKeepRefs::KeptAlive() { return _keepAlive(); }
+const std::vector<std::shared_ptr<Material>>& BuildKeepRefs::KeptAlive() { return _keepAlive(); }
 
 void BuildKeepRefs::OnCreate() {
     auto& kept = _keepAlive();

@@ -18,13 +18,14 @@ class BuildKeepRefs : public host::Component {
     std::vector<std::shared_ptr<host::Shader>> shaders;
     std::vector<std::shared_ptr<host::Material>> materials;
 
-    // Everything kept, shared by every instance and never emptied.
-    static const std::vector<std::shared_ptr<host::Asset>>& KeptAlive();
+    // Everything kept (the listed materials and one made on each listed shader), shared by every
+    // instance and never emptied.
+    static const std::vector<std::shared_ptr<host::Material>>& KeptAlive();
 
     void OnCreate() override;
 
 private:
-    static std::vector<std::shared_ptr<host::Asset>>& _keepAlive();
+    static std::vector<std::shared_ptr<host::Material>>& _keepAlive();
 };
 
 }  // namespace game

@@ -289,7 +289,7 @@ TEST(ForceRenderQueueAndBuildKeepRefs, HoldTheirMaterials) {
     const auto& kept = game::BuildKeepRefs::KeptAlive();
     ASSERT_EQ(kept.size(), before + 2);
     EXPECT_EQ(kept.back(), shared);
-    auto* made = dynamic_cast<Material*>(kept[before].get());
+    Material* made = kept[before].get();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->shader(), Shader::Find(Shader::kPipelineLit));
     EXPECT_EQ(keep->object().scene(), &s.engine.PersistentScene());

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <thread>
 
 #include "app/DesktopInput.h"
@@ -96,10 +95,11 @@ void DescribeCommandLine(CLI::App& app, GameOptions& o) {
     app.add_option("--audio-out", o.audioOut, "Write the sound mix to a WAV file (headless runs)");
 #endif
     app.add_option("--log", o.logFile, "Also append the log to this file");
-    const std::map<std::string, LogLevel> levels{
-        {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warning", LogLevel::Warning}, {"error", LogLevel::Error}};
-    app.add_option("--log-level", o.logLevel, "Lowest level of the lines printed and logged (default info)")
-        ->transform(CLI::CheckedTransformer(levels));
+    app.add_option_function<std::string>(
+           "--log-level", [&o](const std::string& name) { LogLevelFromName(name, o.logLevel); },
+           "Lowest level of the lines printed and logged (default info)")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error"}))
+        ->type_name("LEVEL");
 }
 
 const char* kAbout = "Paperstitch: a side-on puzzle platformer of paper, buttons and thread.";

@@ -90,6 +90,7 @@ TEST(CommandLine, HelpAndVersionStopWithZeroAndARefusedLineWithOne) {
         {{"--version"}, 0, version.c_str()},
         {{"--no-such-option"}, 1, ""},
         {{"--log-level", "loud"}, 1, ""},
+        {{"--log-level", "-1"}, 1, ""},
         {{"--log-level"}, 1, ""},
     };
     for (const Case& c : cases) {

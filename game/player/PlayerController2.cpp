@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/settings/Controls.h"
 #include "host/anim/Animator.h"
 #include "host/core/Engine.h"
 #include "host/input/Input.h"
@@ -132,8 +133,8 @@ void PlayerController2::OnFrame() {
         hasStarted = true;
     }
 
-    // Space jumps, from the ground only.
-    if (in.GetKeyDown(Key::Space) && isGrounded) {
+    // The jump control (Space, or the gamepad's A, unless rebound) jumps, from the ground only.
+    if (Controls::Down(ControlAction::Jump) && isGrounded) {
         isJumpPressed = true;
         if (Animator* a = animator.Get()) a->SetBool("isJumping", true);
     }

@@ -385,6 +385,11 @@ bool Input::ApplyGamepadButton(const InputEvent& e) {
     // or both wait for the next one.
     if (b == gamepadClickButton && GetButton(0) != down) {
         if (buttonsChanged_ & 1u) return false;
+        // A pointer never placed clicks where the right stick starts it: the middle.
+        if (!pointerPresent_ && pointerArea_.x > 0.0f && pointerArea_.y > 0.0f) {
+            pointer_ = pointerArea_ * 0.5f;
+            pointerPresent_ = true;
+        }
         ApplyPointerButton(0, down, false, {});
     }
     padChanged_[i] = true;

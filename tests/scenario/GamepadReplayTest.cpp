@@ -90,4 +90,31 @@ TEST(GamepadReplay, AGamepadAloneWalksJumpsAndPauses) {
     fs::remove_all(dir);
 }
 
+// The start menu with a gamepad: the cursor starts in the middle of the screen, on "New game";
+// the right stick nudges it and the click button presses the button there.
+TEST(GamepadReplay, TheClickButtonStartsANewGameFromTheMenu) {
+    const fs::path dir = fs::temp_directory_path() / ("paperstitch_gamepad_menu_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path replay = dir / "menu.jsonl";
+    std::ofstream(replay) << "{\"format\": \"paperstitch-replay\", \"version\": 1, \"scene\": \"Level0\", \"frames\": 240}\n"
+                             "{\"frame\": 80, \"event\": \"gamepadAxis\", \"axis\": \"RightX\", \"value\": 1.0}\n"
+                             "{\"frame\": 82, \"event\": \"gamepadAxis\", \"axis\": \"RightX\", \"value\": 0.0}\n"
+                             "{\"frame\": 90, \"event\": \"gamepadDown\", \"button\": \"RightShoulder\"}\n"
+                             "{\"frame\": 92, \"event\": \"gamepadUp\", \"button\": \"RightShoulder\"}\n";
+    app::GameOptions o;
+    o.headless = true;
+    o.replay = replay.string();
+    o.dumpState = (dir / "menu.json").string();
+    o.dataDir = (dir / "data").string();
+    host::Log::SetConsole(false);
+    ASSERT_EQ(app::RunGame(o), 0);
+    host::Log::SetConsole(true);
+    std::ifstream in(o.dumpState);
+    const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_EQ(dump["activeScene"], "Level1");
+    fs::remove_all(dir);
+}
+
 }  // namespace

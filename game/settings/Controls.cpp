@@ -92,7 +92,17 @@ std::string Controls::KeyLabel(Key k) {
 }
 
 std::string Controls::ButtonLabel(GamepadButton b) {
-    return b == GamepadButton::None ? "-" : std::string(GamepadButtonName(b));
+    // The shoulders, triggers and stick presses by the short names printed on most pads.
+    switch (b) {
+        case GamepadButton::None: return "-";
+        case GamepadButton::LeftShoulder: return "LB";
+        case GamepadButton::RightShoulder: return "RB";
+        case GamepadButton::LeftTrigger: return "LT";
+        case GamepadButton::RightTrigger: return "RT";
+        case GamepadButton::LeftStick: return "L3";
+        case GamepadButton::RightStick: return "R3";
+        default: return std::string(GamepadButtonName(b));
+    }
 }
 
 std::string Controls::PrefsKey(ControlAction action, bool pad) {

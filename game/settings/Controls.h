@@ -76,8 +76,8 @@ public:
 
     static std::string PrefsKey(ControlAction action, bool pad);
 
-    // A key or gamepad button as a player reads it ("Space", "1", "`", "RightShoulder"; "-" for
-    // none).
+    // A key or gamepad button as a player reads it ("Space", "1", "`", "A", "RB" for the right
+    // shoulder; "-" for none).
     static std::string KeyLabel(host::Key key);
     static std::string ButtonLabel(host::GamepadButton button);
     // Rises whenever a binding changes, so texts that name controls know when to update.

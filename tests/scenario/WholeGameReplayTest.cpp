@@ -100,7 +100,8 @@ std::vector<std::pair<int64_t, std::string>> SceneFrames(const std::string& shot
 // abilities and threads, the second level's roads and mechanisms up to its end popup, the
 // interlude, the bench and its slides, the player swap, the ending title and the menu with its
 // alternative background. At one frame in each scene: the scene is the one expected, nothing
-// logged a warning, and what the player did there holds.
+// logged a warning, its music plays, a level has its pause menu and has saved a checkpoint of
+// its own, and what the player did there holds.
 TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
     const std::map<std::string, std::vector<std::function<void(const Dump&)>>> checks = {
         {"Level0",
@@ -173,6 +174,14 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
         ASSERT_EQ(d.doc["frame"], frame);
         EXPECT_EQ(d.doc["activeScene"], scene);
         for (const auto& line : d.doc["log"]) EXPECT_EQ(line["level"], "info") << line["text"];
+        bool music = false;
+        for (const auto& a : d.doc["audio"])
+            music = music || (a["loop"] == true && a["clip"].get<std::string>().rfind("music_", 0) == 0);
+        EXPECT_TRUE(music) << "every scene has its music";
+        if (d.Object("Player")) {
+            EXPECT_NE(d.Object("PauseMenu"), nullptr) << "every level can be paused";
+            EXPECT_EQ(d.Record()["scene"], scene) << "every level saves a checkpoint";
+        }
         const auto& list = checks.at(scene);
         const size_t visit = seen[scene]++;
         ASSERT_LT(visit, list.size());

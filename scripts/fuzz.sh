@@ -45,7 +45,10 @@ corpus="$build/corpus-$target"
 mkdir -p "$corpus" "$build/artifacts"
 cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
 dict=()
-if [ -f "fuzz/$target.dict" ]; then dict=(-dict="fuzz/$target.dict"); fi
+# Templates are scene files too: they share the dictionary of the game's own names.
+dictname=$target
+if [ "$target" = template ]; then dictname=game_scene; fi
+if [ -f "fuzz/$dictname.dict" ]; then dict=(-dict="fuzz/$dictname.dict"); fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

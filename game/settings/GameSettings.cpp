@@ -81,6 +81,8 @@ void GameSettings::Load(const Prefs& prefs) {
     }
     v.reducedMotion = ReadInt(prefs, kReducedMotionKey, 0, 1, 0) == 1;
     v.pauseOnFocusLoss = ReadInt(prefs, kPauseOnFocusLossKey, 0, 1, 0) == 1;
+    Engine* engine = Engine::Exists() ? &Engine::Current() : nullptr;
+    if (Window* w = engine ? engine->FindService<Window>() : nullptr; w && w->openedFullscreen()) v.fullscreen.reset();
     Apply();
 }
 

@@ -85,6 +85,8 @@ public:
     void Close();
     bool isOpen() const { return renderer_ != nullptr; }
     bool headless() const { return options_.headless; }
+    // The window was opened full screen (the executable's --fullscreen).
+    bool openedFullscreen() const { return options_.fullscreen; }
     // "opengl", "opengles2", "software" ... (empty when closed).
     const std::string& rendererName() const { return rendererName_; }
     bool accelerated() const { return accelerated_; }

@@ -117,6 +117,20 @@ TEST_F(SettingsTest, EverySettingIsRememberedAndAppliedAtStart) {
     for (const char* record : {"TQ_LastCheckpoint_v1", "TQ_WindowMode_IsFullscreen", "MENU_ALTBG_GLOBAL_ON"})
         EXPECT_FALSE(disk.HasKey(record)) << record;
 
+    // A window opened full screen stays so although windowed was stored.
+    {
+        Window& w = Window::Current();
+        WindowOptions o;
+        o.headless = true;
+        o.fullscreen = true;
+        o.width = 64;
+        o.height = 36;
+        ASSERT_TRUE(w.Open(o));
+        GameSettings::Load(Prefs());
+        EXPECT_TRUE(Window::Fullscreen());
+        w.Close();
+    }
+
     // A broken stored value gives one warning and the default.
     Prefs().SetInt(GameSettings::kMusicVolumeKey, 300);
     Prefs().SetString("PS_Bind_Jump_Key", "Spaec");

@@ -71,17 +71,16 @@ const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
     if (!ownMaterials_) {
         for (auto& m : materials_)
             if (m) m = m->Copy();
+        // The renderer draws with its default material when the first entry is missing, so the
+        // own copy of that entry is a copy of the default: a fade of it is then seen.
+        if (materials_.empty()) materials_.resize(1);
+        if (!materials_[0]) materials_[0] = DefaultMaterial()->Copy();
         ownMaterials_ = true;
     }
     return materials_;
 }
 
-std::shared_ptr<Material> Renderer::material() {
-    materials();
-    if (materials_.empty()) materials_.resize(1);
-    if (!materials_[0]) materials_[0] = DefaultMaterial()->Copy();
-    return materials_[0];
-}
+std::shared_ptr<Material> Renderer::material() { return materials()[0]; }
 
 void Renderer::SetMaterial(std::shared_ptr<Material> material) {
     materials();

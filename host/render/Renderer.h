@@ -40,9 +40,11 @@ class Renderer : public Component {
     std::shared_ptr<Material> sharedMaterial() const;
     void SetSharedMaterial(std::shared_ptr<Material> material);
     // The renderer's own copies: on first use every shared material is copied and the copies
-    // replace them in this renderer only. Missing entries stay missing.
+    // replace them in this renderer only. The list is never empty: a missing first entry (or
+    // an empty list) becomes a copy of the default material the renderer draws with; later
+    // missing entries stay missing.
     const std::vector<std::shared_ptr<Material>>& materials();
-    // The first own copy (made from the default material when none is set).
+    // The first own copy.
     std::shared_ptr<Material> material();
     void SetMaterial(std::shared_ptr<Material> material);
     bool hasOwnMaterials() const { return ownMaterials_; }

@@ -109,6 +109,34 @@ TEST(Draw, SmallImagesShareADrawCallAndChangedPixelsShow) {
     ExpectColor(*image, 16, 8, Color::Yellow());
 }
 
+// A fade through a sprite's own material copy (the list every story fade walks) is seen, while a
+// sprite drawing with the shared default keeps its colour and the two still share one call.
+TEST(Draw, SpriteFadesThroughItsOwnMaterialCopy) {
+    rendertest::Scene s(32, 16);
+    s.camera->backgroundColor = Color::Blue();
+    auto* faded = s.Square("faded", {-1.0f, 0, 0}, 0.5f, Color::Red());
+    auto* plain = s.Square("plain", {1.0f, 0, 0}, 0.5f, Color::Red());
+    const auto& own = faded->materials();
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_TRUE(own[0]);
+    EXPECT_NE(own[0], DefaultSpriteMaterial());
+    const struct {
+        float alpha;
+        Color seen;
+    } steps[] = {{1.0f, Color::Red()}, {0.5f, Color{0.5f, 0, 0.5f, 1}}, {0.0f, Color::Blue()}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.alpha);
+        own[0]->SetColor(Shader::kMainColor, Color::White().WithAlpha(step.alpha));
+        auto image = s.Picture();
+        ASSERT_TRUE(image);
+        ExpectColor(*image, 8, 8, step.seen, 0.03f);
+        ExpectColor(*image, 24, 8, Color::Red());
+        EXPECT_EQ(Drawer::Current().lastDrawCalls(), 1);
+    }
+    EXPECT_EQ(DefaultSpriteMaterial()->color(), Color::White());
+    EXPECT_FALSE(plain->hasOwnMaterials());
+}
+
 TEST(Draw, DisabledInactiveAndCulledRenderersDrawNothing) {
     rendertest::Scene s(16, 16);
     auto* a = s.Square("off", {0, 0, 0}, 1, Color::Red());

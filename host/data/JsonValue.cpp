@@ -185,7 +185,10 @@ bool ResolveReference(const TypeDesc& type, const Json& j, const JsonReadOptions
     if (!j.is_string()) return Fail(e, Expects("an id (string) or null", j));
     const std::string& id = j.get_ref<const std::string&>();
     JsonTarget t;
-    if (!o.references || !o.references->Resolve(id, t)) return Fail(e, "unknown id \"" + id + "\"");
+    if (!o.references || !o.references->Resolve(id, t)) {
+        const std::string why = o.references ? o.references->WhyUnknown(id) : std::string();
+        return Fail(e, "unknown id \"" + id + "\"" + (why.empty() ? "" : " (" + why + ")"));
+    }
     if (type.kind == FieldKind::ObjectRef) {
         if (!t.objectComponents) return Fail(e, "\"" + id + "\" names a component; a scene object is expected");
     } else {
@@ -243,7 +246,8 @@ bool ReadEvent(const Json& j, SceneEvent* target, const JsonReadOptions& o, Json
             }
             const std::string& id = targetJson.get_ref<const std::string&>();
             if (!o.references || !o.references->Resolve(id, t)) {
-                Fail(e, "unknown target id \"" + id + "\"");
+                const std::string why = o.references ? o.references->WhyUnknown(id) : std::string();
+                Fail(e, "unknown target id \"" + id + "\"" + (why.empty() ? "" : " (" + why + ")"));
                 return Nested(e, at);
             }
         }

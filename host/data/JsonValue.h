@@ -67,6 +67,8 @@ public:
     virtual ~JsonReferenceResolver() = default;
     // False when the id is unknown.
     virtual bool Resolve(std::string_view id, JsonTarget& out) = 0;
+    // Why an id is unknown, when there is more to say than that (added to the error line).
+    virtual std::string WhyUnknown(std::string_view) const { return {}; }
 };
 
 struct JsonReadOptions {

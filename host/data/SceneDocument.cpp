@@ -39,15 +39,34 @@ public:
     explicit Checker(SceneDocument& d) : d_(d) {}
 
     bool Resolve(std::string_view id, JsonTarget& out) override {
-        auto it = d_.ids_.find(std::string(id));
-        if (it == d_.ids_.end()) return false;
         out = {};
+        auto it = d_.ids_.find(std::string(id));
+        if (it == d_.ids_.end()) {
+            // "<instance id>/<path>": an object inside a template instance.
+            int instance = -1;
+            std::string_view path;
+            if (!d_.SplitInstanceId(id, instance, path)) return false;
+            const SceneDocument* inner = nullptr;
+            const int target =
+                d_.objects_[static_cast<size_t>(instance)].instanceOf->document().WalkPath(path, inner, nullptr);
+            if (target < 0) return false;
+            out.objectComponents = &inner->objects_[static_cast<size_t>(target)].types;
+            return true;
+        }
         if (it->second.component >= 0) {
             out.componentType = d_.components_[static_cast<size_t>(it->second.component)].type;
         } else {
             out.objectComponents = &d_.objects_[static_cast<size_t>(it->second.object)].types;
         }
         return true;
+    }
+
+    std::string WhyUnknown(std::string_view id) const override {
+        int instance = -1;
+        std::string_view path;
+        if (!d_.SplitInstanceId(id, instance, path)) return {};
+        const std::string_view instanceId = id.substr(0, id.size() - path.size() - 1);
+        return "the template instance \"" + std::string(instanceId) + "\" has no object \"" + std::string(path) + "\"";
     }
 
     bool Run(std::string& error) {
@@ -308,9 +327,27 @@ public:
     Builder(const SceneDocument& d) : d_(d) {}
 
     bool Resolve(std::string_view id, JsonTarget& out) override {
-        auto it = d_.ids_.find(std::string(id));
-        if (it == d_.ids_.end()) return false;
         out = {};
+        auto it = d_.ids_.find(std::string(id));
+        if (it == d_.ids_.end()) {
+            // "<instance id>/<path>": follow the instances' own builders down to the object.
+            int instance = -1;
+            std::string_view path;
+            if (!d_.SplitInstanceId(id, instance, path) || instanceOf_[static_cast<size_t>(instance)] < 0) return false;
+            const Builder* b = instances_[static_cast<size_t>(instanceOf_[static_cast<size_t>(instance)])].get();
+            const SceneDocument* inner = nullptr;
+            std::vector<int> hops;
+            const int target = b->d_.WalkPath(path, inner, &hops);
+            if (target < 0) return false;
+            for (int hop : hops) {
+                const int k = b->instanceOf_[static_cast<size_t>(hop)];
+                if (k < 0) return false;
+                b = b->instances_[static_cast<size_t>(k)].get();
+            }
+            out.objectComponents = &inner->objects_[static_cast<size_t>(target)].types;
+            out.object = b->objects[static_cast<size_t>(target)];
+            return true;
+        }
         if (it->second.component >= 0) {
             out.componentType = d_.components_[static_cast<size_t>(it->second.component)].type;
             out.object = components[static_cast<size_t>(it->second.component)];
@@ -325,8 +362,11 @@ public:
         Engine& engine = Engine::Current();
         objects.assign(d_.objects_.size(), nullptr);
         components.assign(d_.components_.size(), nullptr);
-        std::vector<std::unique_ptr<Builder>> instances;  // kept for the overrides
-        std::vector<int> instanceOf(d_.objects_.size(), -1);
+        // Kept for the overrides and for references into the instances.
+        std::vector<std::unique_ptr<Builder>>& instances = instances_;
+        std::vector<int>& instanceOf = instanceOf_;
+        instances.clear();
+        instanceOf.assign(d_.objects_.size(), -1);
 
         for (size_t i = 0; i < d_.objects_.size(); ++i) {
             const ObjectEntry& e = d_.objects_[i];
@@ -395,6 +435,8 @@ public:
 
 private:
     const SceneDocument& d_;
+    std::vector<std::unique_ptr<Builder>> instances_;
+    std::vector<int> instanceOf_;  // per object entry: its builder in `instances_`, or -1
 };
 
 // ---- the document --------------------------------------------------------------------------------
@@ -447,6 +489,50 @@ std::string SceneDocument::ObjectLabel(int index) const {
         out += **it;
     }
     return out;
+}
+
+bool SceneDocument::SplitInstanceId(std::string_view id, int& instance, std::string_view& path) const {
+    // Ids may hold '/' themselves: every split is tried, the first that names an instance wins.
+    for (size_t slash = id.find('/'); slash != std::string_view::npos; slash = id.find('/', slash + 1)) {
+        auto it = ids_.find(std::string(id.substr(0, slash)));
+        if (it == ids_.end() || it->second.component >= 0) continue;
+        if (!objects_[static_cast<size_t>(it->second.object)].instanceOf) continue;
+        instance = it->second.object;
+        path = id.substr(slash + 1);
+        return true;
+    }
+    return false;
+}
+
+int SceneDocument::WalkPath(std::string_view path, const SceneDocument*& last, std::vector<int>* hops) const {
+    const SceneDocument* doc = this;
+    last = nullptr;
+    if (doc->objects_.empty()) return -1;
+    int current = 0;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view seg = path.substr(start, end - start);
+        // Below a template instance the names are those of its template's objects.
+        if (const auto& t = doc->objects_[static_cast<size_t>(current)].instanceOf) {
+            if (hops) hops->push_back(current);
+            doc = &t->document();
+            if (doc->objects_.empty()) return -1;
+            current = 0;
+        }
+        int found = -1;
+        for (size_t i = static_cast<size_t>(current) + 1; i < doc->objects_.size(); ++i)
+            if (doc->objects_[i].parent == current && doc->objects_[i].name == seg) {
+                found = static_cast<int>(i);
+                break;
+            }
+        if (found < 0) return -1;
+        current = found;
+        start = end + 1;
+    }
+    last = doc;
+    return current;
 }
 
 int SceneDocument::FindByPath(std::string_view path) const {

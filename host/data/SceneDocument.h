@@ -90,6 +90,13 @@ private:
     std::string ObjectLabel(int index) const;
     // Index of the object at a path of names below the first root ("" is the root itself).
     int FindByPath(std::string_view path) const;
+    // The same, but a path may go on below a template instance of this document into that
+    // template's objects. `last` is the document whose entry the result indexes; `hops`
+    // receives the instance entries entered, outermost first. -1 when there is no such object.
+    int WalkPath(std::string_view path, const SceneDocument*& last, std::vector<int>* hops) const;
+    // An id "<instance id>/<path>" naming an object inside a template instance of this
+    // document: the instance's entry and the path, or false when the id has no such form.
+    bool SplitInstanceId(std::string_view id, int& instance, std::string_view& path) const;
 
     std::string label_;
     Json doc_;

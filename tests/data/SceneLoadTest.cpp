@@ -474,6 +474,55 @@ TEST_F(SceneLoading, ScenesPlaceTemplateInstancesWithOverrides) {
                                        ": objects[0]: template \"templates/none.json\" could not be loaded");
 }
 
+// "<instance id>/<path>" names an object inside a template instance, also through an instance
+// nested in the template, and each id points into its own copy.
+TEST_F(SceneLoading, IdsReachIntoTemplateInstances) {
+    content.Write("templates/Nest.json", R"({"objects": [{"name": "Nest", "children": [
+      {"name": "Inner"}, {"template": "templates/Spring.json", "name": "Sub"}]}]})");
+    content.Write("Into.json", R"({"objects": [
+      {"template": "templates/Nest.json", "id": "n1", "name": "N1"},
+      {"template": "templates/Nest.json", "id": "n2", "name": "N2"},
+      {"name": "User", "components": [{"type": "Everything", "fields": {
+        "others": ["n1/Inner", "n2/Inner", "n2/"], "target": "n1/Sub/Coil", "place": "n2/Sub",
+        "onDone": [{"target": "n2/Sub/Coil", "operation": "Hit"}]}}]}
+    ]})");
+    auto op = loader.LoadFile(content.Path("Into.json"));
+    engine.Tick(1.0f / 60);
+    ASSERT_FALSE(op->failed) << (ErrorLines().empty() ? "" : ErrorLines().back());
+    SceneObject* n1 = engine.FindByName("N1");
+    SceneObject* n2 = engine.FindByName("N2");
+    auto* user = engine.FindByName("User")->GetComponent<Everything>();
+    ASSERT_TRUE(n1 && n2 && user);
+    ASSERT_EQ(user->others.size(), 3u);
+    EXPECT_EQ(user->others[0].Get(), &n1->transform().Find("Inner")->object());
+    EXPECT_EQ(user->others[1].Get(), &n2->transform().Find("Inner")->object());
+    EXPECT_EQ(user->others[2].Get(), n2);  // an empty path is the instance's root
+    EXPECT_EQ(user->target.Get(), n1->transform().Find("Sub/Coil")->object().GetComponent<Target>());
+    EXPECT_EQ(user->place.Get(), n2->transform().Find("Sub"));
+    auto* hit = n2->transform().Find("Sub/Coil")->object().GetComponent<Target>();
+    const int before = hit->hits;
+    user->onDone.Invoke();
+    EXPECT_EQ(hit->hits, before + 1);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"objects": [{"template": "templates/Nest.json", "id": "n"},
+                         {"name": "U", "components": [{"type": "Everything", "fields": {"other": "n/Nope"}}]}]})",
+         "object \"U\", component Everything, field \"other\": unknown id \"n/Nope\" (the template instance \"n\" has no object \"Nope\")"},
+        {R"({"objects": [{"template": "templates/Nest.json", "id": "n"},
+                         {"name": "U", "components": [{"type": "Everything", "fields": {"target": "n/Inner"}}]}]})",
+         "object \"U\", component Everything, field \"target\": \"n/Inner\" has no Target"},
+        {R"({"objects": [{"name": "U", "id": "u", "components": [{"type": "Everything", "fields": {"other": "u/Inner"}}]}]})",
+         "object \"U\", component Everything, field \"other\": unknown id \"u/Inner\""},
+    };
+    for (auto [text, message] : bad) {
+        content.Write("Bad.json", text);
+        Log::ClearCapture();
+        EXPECT_TRUE(loader.LoadFile(content.Path("Bad.json"))->failed);
+        ASSERT_EQ(ErrorLines().size(), 1u) << message;
+        EXPECT_EQ(ErrorLines()[0], "[SceneLoader] " + content.Path("Bad.json") + ": " + message);
+    }
+}
+
 TEST_F(SceneLoading, TemplatesThatContainThemselvesAreRefused) {
     content.Write("templates/Loop.json", R"({"objects": [{"name": "L", "children": [{"template": "templates/Loop.json"}]}]})");
     content.Write("templates/Two.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/settings/SettingsPanel.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
 #include "host/data/Prefs.h"
@@ -162,7 +163,7 @@ void Controls::ApplyTo(Input& input) {
 
 bool Controls::Down(ControlAction action) {
     Input* input = CurrentInput();
-    if (!input) return false;
+    if (!input || SettingsPanel::AnyCapturing()) return false;
     const ControlBinding b = Binding(action);
     return input->GetKeyDown(b.key) || input->GetGamepadButtonDown(b.button);
 }

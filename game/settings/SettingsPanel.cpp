@@ -27,7 +27,9 @@ HOST_REGISTER_COMPONENT(SettingsPanel, 0) {
 
 namespace {
 
-int g_capturing = 0;  // panels waiting for a control
+int g_capturing = 0;            // panels waiting for a control
+uint64_t g_captureEnded = 0;     // the frame the last wait ended in (its key is taken too)
+bool g_anyCaptureEnded = false;
 
 // The actions in the order the panel lists them.
 constexpr ControlAction kListed[] = {ControlAction::Left,     ControlAction::Right,  ControlAction::Jump,
@@ -69,7 +71,10 @@ void SaveControls() {
 
 }  // namespace
 
-bool SettingsPanel::AnyCapturing() { return g_capturing > 0; }
+bool SettingsPanel::AnyCapturing() {
+    if (g_capturing > 0) return true;
+    return g_anyCaptureEnded && Engine::Exists() && Engine::Current().time().frameCount == g_captureEnded;
+}
 
 SceneObject* SettingsPanel::MakeRect(SceneObject* parent, const std::string& name, Vector2 at, Vector2 size) {
     SceneObject* o = SceneObject::Create(name);
@@ -251,6 +256,8 @@ void SettingsPanel::EndCapture() {
     if (capturing_ < 0) return;
     capturing_ = -1;
     --g_capturing;
+    g_anyCaptureEnded = true;
+    g_captureEnded = Engine::Current().time().frameCount;
     Refresh();
 }
 

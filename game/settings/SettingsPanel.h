@@ -34,7 +34,9 @@ class SettingsPanel : public host::Component {
     host::Color textColor{0.25f, 0.2f, 0.3f, 1.0f};
     int volumeStep = 10;
 
-    // Whether a panel is waiting for a key or button to bind (the pause menu ignores its key then).
+    // Whether a panel is waiting for a key or button to bind, or bound one in this frame: the
+    // game's controls and the pause menu's key then do nothing, so the key pressed to bind
+    // does not also act.
     static bool AnyCapturing();
 
     void Open();

@@ -6,6 +6,7 @@
 #include "game/settings/ControlHint.h"
 #include "game/settings/Controls.h"
 #include "game/settings/GameSettings.h"
+#include "game/settings/SettingsPanel.h"
 #include "host/audio/AudioSource.h"
 #include "host/audio/MixerGroup.h"
 #include "host/core/Log.h"
@@ -214,6 +215,52 @@ TEST_F(SettingsTest, HintsNameTheControlsOfTheDeviceInUse) {
     Press(Key::Alpha9);
     EXPECT_EQ(text->text, "J jumps, Escape pauses, {Nope} stays");
     EXPECT_EQ(withPad->text, "Tap to jump");
+}
+
+// The panel's cells bind the next key or gamepad button, remember it, and the key pressed to bind
+// does not act in that frame; Escape cancels a wait without pausing.
+TEST_F(SettingsTest, APanelCellBindsTheNextControlPressed) {
+    // The panel first, so that in a frame it binds a key the input panel runs after it.
+    auto* panel = Build("Settings", [](SceneObject* o) { return o->AddComponent<game::SettingsPanel>(); });
+    int jumps = 0;
+    Build("Panel", [&](SceneObject* o) {
+        auto* button = o->AddComponent<UiButton>();
+        button->AddClickListener([&] { ++jumps; });
+        auto* ui = o->AddComponent<game::MobileInputUI>();
+        ui->jumpButton = button;
+        return ui;
+    });
+    game::PauseMenu* menu = Menu();
+    panel->Open();
+    auto cell = [&](const char* name) {
+        SceneObject* o = engine->FindByName(name);
+        return o ? o->GetComponent<UiButton>() : nullptr;
+    };
+    ASSERT_NE(cell("BindJumpKey"), nullptr);
+    EXPECT_EQ(cell("BindLeftPad"), nullptr);  // the walk keeps the stick and the d-pad
+
+    cell("BindJumpKey")->Click();
+    Frames(1);
+    Press(Key::J);
+    EXPECT_EQ(Controls::Binding(ControlAction::Jump).key, Key::J);
+    EXPECT_EQ(jumps, 0);
+    EXPECT_EQ(PrefsOnDisk().GetString("PS_Bind_Jump_Key"), "J");
+    Press(Key::J);
+    EXPECT_EQ(jumps, 1);
+
+    cell("BindPausePad")->Click();
+    Frames(1);
+    PressPad(GamepadButton::Back);  // the reset's button: the two swap
+    EXPECT_EQ(Controls::Binding(ControlAction::Pause).button, GamepadButton::Back);
+    EXPECT_EQ(Controls::Binding(ControlAction::Interact).button, GamepadButton::Start);
+    EXPECT_FALSE(*menu->Field<bool>("isOpen"));
+
+    cell("BindJumpKey")->Click();
+    Frames(1);
+    Press(Key::Escape);
+    EXPECT_EQ(Controls::Binding(ControlAction::Jump).key, Key::J);
+    EXPECT_FALSE(*menu->Field<bool>("isOpen"));
+    EXPECT_FALSE(game::SettingsPanel::AnyCapturing());
 }
 
 }  // namespace

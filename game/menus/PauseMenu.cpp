@@ -6,7 +6,6 @@
 #include "game/checkpoints/CheckpointService.h"
 #include "game/settings/Controls.h"
 #include "game/settings/GameSettings.h"
-#include "game/settings/SettingsPanel.h"
 #include "host/audio/AudioSystem.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -133,12 +132,10 @@ void PauseMenu::HardCloseNow() {
 
 void PauseMenu::OnFrame() {
     if (!_ready || isTransitioning) return;
-    // A settings panel waiting for a key to bind takes every key.
-    if (SettingsPanel::AnyCapturing()) return;
-    // The toggle key (or the player's pause key once rebound) or the gamepad's pause button.
+    // The toggle key (or the player's pause key once rebound) or the gamepad's pause button; a
+    // settings panel binding a key takes every key.
     const Input& input = Input::Get();
-    const bool pressed = input.GetKeyDown(Controls::KeyFor(ControlAction::Pause, toggleKey)) ||
-                         input.GetGamepadButtonDown(Controls::Binding(ControlAction::Pause).button);
+    const bool pressed = Controls::Down(ControlAction::Pause, toggleKey);
     // With the setting on, losing the window's focus opens the menu.
     const bool focusLost = GameSettings::pauseOnFocusLoss() && input.focusLost() && !isOpen;
     if ((!pressed && !focusLost) || isFading) return;

@@ -51,11 +51,7 @@ void ResetPlayerModeOnE::OnTriggerExit(Collider& other) {
 }
 
 void ResetPlayerModeOnE::OnFrame() {
-    if (!_inside) return;
-    const Input& input = Input::Get();
-    if (input.GetKeyDown(Controls::KeyFor(ControlAction::Interact, interactKey)) ||
-        input.GetGamepadButtonDown(Controls::Binding(ControlAction::Interact).button))
-        ForceBackToNormalAndClearAllMechanics();
+    if (_inside && Controls::Down(ControlAction::Interact, interactKey)) ForceBackToNormalAndClearAllMechanics();
 }
 
 void ResetPlayerModeOnE::ForceBackToNormalAndClearAllMechanics() {

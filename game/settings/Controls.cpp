@@ -168,6 +168,12 @@ bool Controls::Down(ControlAction action) {
     return input->GetKeyDown(b.key) || input->GetGamepadButtonDown(b.button);
 }
 
+bool Controls::Down(ControlAction action, Key authored) {
+    Input* input = CurrentInput();
+    if (!input || SettingsPanel::AnyCapturing()) return false;
+    return input->GetKeyDown(KeyFor(action, authored)) || input->GetGamepadButtonDown(Binding(action).button);
+}
+
 Key Controls::KeyFor(ControlAction action, Key authored) {
     const Key bound = Binding(action).key;
     return bound != Default(action).key ? bound : authored;

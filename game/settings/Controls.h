@@ -73,6 +73,9 @@ public:
     // The key a component with its own key field should read: the player's key once the action
     // is rebound, else the component's.
     static host::Key KeyFor(ControlAction action, host::Key authored);
+    // Down, for a component with its own key field: that key (or the player's, once rebound) or
+    // the action's gamepad button went down this frame.
+    static bool Down(ControlAction action, host::Key authored);
 
     static std::string PrefsKey(ControlAction action, bool pad);
 

@@ -44,11 +44,25 @@ bool HasObject(const std::string& dumpPath, const std::string& path) {
     return false;
 }
 
+// The enabled flag of the button of an ability button ("AbilityButtons/<name>") in a state dump.
+bool AbilityButtonEnabled(const std::string& dumpPath, const std::string& name) {
+    std::ifstream in(dumpPath);
+    nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    if (dump.is_discarded()) return false;
+    for (const auto& o : dump["objects"]) {
+        if (o["path"] != "AbilityButtons/" + name) continue;
+        for (const auto& c : o["components"])
+            if (c["type"] == "UiButton") return c["enabled"].get<bool>();
+    }
+    return false;
+}
+
 // Plays the built-in demo of the first level headless, the way the play command does without
 // a display, and follows the player through the state dumps: over the gap, up the spring onto
 // the ledge, through the wind and the thread curtain, held in place while the thread tutorial
 // plays (the needle hole on the screen, then the pinhole in the paper) and handed back in the
-// normal state, and past the invisible wall once the pinhole pair is threaded.
+// normal state, and past the invisible wall once the pinhole pair is threaded. While the
+// tutorial's hints pulse only the thread button of the ability buttons can be used.
 TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
     namespace fs = std::filesystem;
     // A folder of this process's own, so that test runs side by side never share it.
@@ -62,12 +76,13 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
         const char* what;
         int locked = -1;            // movement and jump locked (1) or free (0); -1: not checked
         const char* state = nullptr;  // the player's state, when checked
+        int othersUsable = -1;        // the ability buttons other than thread enabled (1) or not (0)
     } checkpoints[] = {
-        {300, 6.0f, 10.0f, 0.7f, "over the gap"},
+        {300, 6.0f, 10.0f, 0.7f, "over the gap", -1, nullptr, 1},
         {560, 16.0f, 23.0f, 2.6f, "on the ledge, reached with a spring"},
-        {1000, 36.5f, 40.0f, 0.7f, "past the cut thread curtain", 0},
+        {1000, 36.5f, 40.0f, 0.7f, "past the cut thread curtain, the tutorial's hints shown", 0, nullptr, 0},
         {1200, 37.5f, 39.0f, 0.7f, "held while the thread tutorial plays", 1, "Thread"},
-        {1415, 37.5f, 39.0f, 0.7f, "the tutorial over: free again, in the normal state", 0, "Normal"},
+        {1415, 37.5f, 39.0f, 0.7f, "the tutorial over: free again, in the normal state", 0, "Normal", 1},
         {1540, 42.0f, 43.6f, 0.7f, "held by the invisible wall", 0},
         {1720, 45.0f, 56.0f, 0.7f, "past the wall the threaded pinhole pair removed", 0, "Thread"},
     };
@@ -103,6 +118,11 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
         }
         if (c.state) {
             EXPECT_EQ(p.controller["playerState"], c.state);
+        }
+        if (c.othersUsable >= 0) {
+            for (const char* other : {"AirplaneButton", "SpringButton", "ScissorButton"})
+                EXPECT_EQ(AbilityButtonEnabled(o.dumpState, other), c.othersUsable == 1) << other;
+            EXPECT_TRUE(AbilityButtonEnabled(o.dumpState, "ThreadButton"));
         }
     }
     fs::remove_all(dir);

@@ -44,6 +44,10 @@ struct Dump {
         const json* o = Object(path);
         return o ? (*o)["position"][0].get<float>() : NAN;
     }
+    float Y(const std::string& path) const {
+        const json* o = Object(path);
+        return o ? (*o)["position"][1].get<float>() : NAN;
+    }
     // The saved checkpoint record, or null when none is saved.
     json Record() const {
         const json& prefs = doc["prefs"];
@@ -125,7 +129,12 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
          }}},
         {"Level2",
          {[](const Dump& d) {
+             for (const char* road : {"Road1", "Road2", "Road3"})
+                 EXPECT_FALSE(d.Active(std::string(road) + "/Wall")) << road << " opened by its thread";
+             EXPECT_FALSE(d.Active("Cage/LineRight")) << "both lines of the cage removed";
+             EXPECT_FALSE(d.Active("Plank/Vine")) << "the plank floated out on the pool";
              const std::string s = "Level2-Mechanisms/";
+             EXPECT_NEAR(d.Y(s + "CarRig/Car"), 2.9f, 0.01f) << "the car waits at the high ledge";
              EXPECT_FALSE(d.Active(s + "DoorThreads/holdThread"));
              EXPECT_EQ(d.Field(s + "HoldDoor", "ButtonDoor", "hasMoved"), true);
              EXPECT_EQ(d.Field(s + "Cage", "ButtonCage", "hasMoved"), true);

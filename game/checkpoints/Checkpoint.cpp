@@ -14,6 +14,7 @@ HOST_REGISTER_COMPONENT(Checkpoint, 0) {
     t.Field("spawnPoint", &Checkpoint::spawnPoint);
     t.Field("yOverride", &Checkpoint::yOverride);
     t.Field("playerTag", &Checkpoint::playerTag);
+    t.Field("verbose", &Checkpoint::verbose);
 }
 
 void Checkpoint::OnCreate() {
@@ -44,9 +45,14 @@ void Checkpoint::Record(Collider& other) {
     // 2.-4. Recorded and saved.
     CheckpointInfo info = Info();
     CheckpointService& service = CheckpointService::Instance();
+    // A quiet volume keeps the service quiet for this save too; its flag is its own again after.
+    const bool serviceVerbose = service.verbose;
+    service.verbose = serviceVerbose && verbose;
     const bool saved = service.SetLastCheckpoint(info);
-    // 5. (A save that failed has been reported by the store, once.)
-    if (saved && service.verbose)
+    service.verbose = serviceVerbose;
+    // 5. Logged when the service and this volume are verbose. (A save that failed has been
+    // reported by the store, once.)
+    if (saved && serviceVerbose && verbose)
         Log::Info("[Checkpoint] 存档成功：" + info.sceneName + " @ " + FormatPosition(info.worldPosition));
 }
 

@@ -18,6 +18,10 @@ class Checkpoint : public host::Component {
     host::Ref<host::Transform> spawnPoint;
     float yOverride = 0.0f;
     std::string playerTag = "Player";
+    // Whether this volume's saves are logged: its own line and the service's lines of the
+    // save. The service is made on demand, so no scene can set its flag; a scene keeps its
+    // checkpoints quiet through them, since they save on every physics step inside.
+    bool verbose = true;
 
     // The checkpoint this volume records.
     CheckpointInfo Info() const;

@@ -62,6 +62,18 @@ TEST_F(CheckpointTest, ACheckpointSavesOnEveryStepInsideAndWritesTheFileOnlyOnCh
     cp->yOverride = 0;
     Frames(2);
     EXPECT_EQ(service->last().worldPosition, (Vector3{0, 1, 0}));
+
+    // A quiet checkpoint still saves, but neither it nor the service logs the saves, and the
+    // service keeps its own flag.
+    cp->verbose = false;
+    Log::ClearCapture();
+    player->transform().Find("Feather")->SetLocalPosition({0, 0.4f, 0});
+    std::filesystem::remove(PrefsFile());
+    Frames(10);
+    EXPECT_TRUE(std::filesystem::exists(PrefsFile()));
+    EXPECT_EQ(Log::Count("[Checkpoint]"), 0u);
+    EXPECT_EQ(Log::Count("[CheckpointService]"), 0u);
+    EXPECT_TRUE(service->verbose);
 }
 
 // A reload volume: its delay runs in game time, `triggerOnce` fires once, a cooldown blocks

@@ -12,6 +12,7 @@
 
 #include "app/DesktopInput.h"
 #include "app/Replay.h"
+#include "app/SceneWatch.h"
 #include "app/StateDump.h"
 #include "app/UiPainter.h"
 #include "host/core/Asset.h"
@@ -85,6 +86,8 @@ void DescribeCommandLine(CLI::App& app, GameOptions& o) {
     app.add_option("--data-dir", o.dataDir, "Folder for preferences and screenshots");
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame at the end of the run");
     app.add_option("--seed", o.seed, "Seed of the random source")->check(kWholeNumber);
+    app.add_flag("--watch", o.watch,
+                 "Reload the scene when its file or a template it uses is saved, keeping the camera");
     app.add_flag("--describe-types", o.describeTypes, "Print every registered type as JSON and quit");
     app.add_flag("--scene-schema", o.sceneSchema, "Print the JSON Schema of scene and template files and quit");
     app.add_option("--width", o.width, "Window or headless picture width")->check(CLI::Range(16, 16384));
@@ -283,8 +286,29 @@ private:
             ~LayerGuard() { drawer.RemoveScreenLayer(layer); }
         } cursorGuard{engine_.Service<Drawer>(), &softwareCursor};
         if (!headless_) cursorGuard.drawer.AddScreenLayer(&softwareCursor, 1000);
+        // With --watch: the scene's files, polled by real time in a window and by game time
+        // headless (so that a headless run is the same at every speed).
+        std::optional<SceneWatch> watch;
+        if (options_.watch) {
+            watch.emplace(engine_, [this] {
+                return sceneName_.empty() ? SceneLoader::Current().Load(0) : SceneLoader::Current().LoadNameOrPath(sceneName_);
+            });
+            watch->Watch(*load_);
+        }
+        struct WatchLayerGuard {
+            Drawer& drawer;
+            ScreenLayer* layer;
+            ~WatchLayerGuard() {
+                if (layer) drawer.RemoveScreenLayer(layer);
+            }
+        } watchGuard{engine_.Service<Drawer>(), watch ? &*watch : nullptr};
+        if (watch) watchGuard.drawer.AddScreenLayer(&*watch, 900);
+        const auto runStart = std::chrono::steady_clock::now();
         FrameClock clock;
         for (int64_t f = 1; frames < 0 || f <= frames; ++f) {
+            if (watch)
+                watch->Poll(headless_ ? engine_.time().unscaledTime
+                                      : std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count());
             if (!headless_) {
                 desktop.Apply(window_->PumpEvents(), *input_);
                 // Minimised or hidden: wait for the window to show again; the time it was away

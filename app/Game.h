@@ -22,6 +22,7 @@ struct GameOptions {
     int64_t dumpAt = -1;           // frame after which the dump is written; -1: at the end
     std::string dataDir;
     std::string screenshot;        // PNG written at the end of the run
+    bool watch = false;            // reload the scene when its file or a template it uses is saved
     std::optional<uint64_t> seed;
     bool describeTypes = false;
     bool sceneSchema = false;      // print the JSON Schema of scene files and quit

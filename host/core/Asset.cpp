@@ -173,4 +173,14 @@ void Assets::SetLoadError(std::string reason) { State().loadError = std::move(re
 
 void Assets::ClearCache() { State().cache.clear(); }
 
+void Assets::Forget(std::string_view assetType) {
+    auto& cache = State().cache;
+    for (auto it = cache.begin(); it != cache.end();) {
+        const std::string& key = it->first;
+        const bool ofType = key.size() > assetType.size() && key.compare(0, assetType.size(), assetType) == 0 &&
+                            key[assetType.size()] == ':';
+        it = ofType ? cache.erase(it) : std::next(it);
+    }
+}
+
 }  // namespace host

@@ -64,6 +64,9 @@ public:
     // through a symbolic link that points out of its folder.
     static std::string Resolve(std::string_view path);
     static void ClearCache();
+    // Drops every cached asset of one type (loaded and failed alike), so that the next load of
+    // each path reads its file again; assets already handed out stay as they are.
+    static void Forget(std::string_view assetType);
 };
 
 }  // namespace host

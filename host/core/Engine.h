@@ -55,6 +55,9 @@ struct SceneLoadOperation {
     bool done = false;
     bool failed = false;
     Scene* scene = nullptr;
+    std::string error;                   // why a refused load was refused (its one log line)
+    std::string file;                    // the file system path of the scene file read
+    std::vector<std::string> templates;  // content paths of the templates its document builds
 };
 
 // A scene load waiting for the start of the next frame. `build` creates the scene's objects

@@ -1,5 +1,6 @@
 #include "host/data/SceneDocument.h"
 
+#include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -121,6 +122,11 @@ private:
         return true;
     }
 
+    void AddTemplatePath(const std::string& path) {
+        auto& paths = d_.templatePaths_;
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+    }
+
     bool Object(const Json& j, int parent, int depth, const std::string& where) {
         if (!j.is_object()) return FailAt(where, std::string("an object entry expects an object, got ") + JsonKindName(j));
         if (depth >= kMaxDepth) return FailAt(where, "children nested deeper than " + std::to_string(kMaxDepth) + " levels");
@@ -162,6 +168,8 @@ private:
             e = &d_.objects_[static_cast<size_t>(index)];
             if (!t) return FailAt(where, "template \"" + templ->get<std::string>() + "\" could not be loaded");
             e->instanceOf = t;
+            AddTemplatePath(templ->get_ref<const std::string&>());
+            for (const std::string& inner : t->document().templatePaths()) AddTemplatePath(inner);
             e->types = t->document().RootTypes();
             if (!e->hasName) e->name = t->document().objects_[0].name;
             d_.builtObjectCount_ += t->document().builtObjectCount();

@@ -38,6 +38,9 @@ public:
     // The scene objects one build creates, those of its template instances included.
     size_t builtObjectCount() const { return builtObjectCount_; }
     size_t rootCount() const { return rootCount_; }
+    // Content paths of the templates one build instantiates, those inside templates included,
+    // each once, in the order first met.
+    const std::vector<std::string>& templatePaths() const { return templatePaths_; }
     // The types of the first root's transform and components (what a reference to an instance
     // of this document can point at).
     const std::vector<const TypeInfo*>& RootTypes() const;
@@ -106,6 +109,7 @@ private:
     std::unordered_map<std::string, IdTarget> ids_;
     size_t rootCount_ = 0;
     size_t builtObjectCount_ = 0;
+    std::vector<std::string> templatePaths_;
 };
 
 }  // namespace host

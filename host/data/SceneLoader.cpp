@@ -38,6 +38,7 @@ std::shared_ptr<SceneLoadOperation> SceneLoader::Refused(std::string name, const
     Log::Error("[SceneLoader] " + message);
     auto op = std::make_shared<SceneLoadOperation>();
     op->name = std::move(name);
+    op->error = message;
     op->failed = true;
     op->done = true;
     return op;
@@ -63,7 +64,10 @@ std::shared_ptr<SceneLoadOperation> SceneLoader::Load(int buildIndex, LoadMode m
     std::string error;
     auto doc = SceneDocument::ReadFile(file, contentPath, error);
     if (!doc) return Refused(name, error);
-    return Queue(std::move(doc), name, buildIndex, contentPath, mode);
+    auto op = Queue(doc, name, buildIndex, contentPath, mode);
+    op->file = file;
+    op->templates = doc->templatePaths();
+    return op;
 }
 
 std::shared_ptr<SceneLoadOperation> SceneLoader::LoadFile(const std::string& path, LoadMode mode) {
@@ -72,7 +76,10 @@ std::shared_ptr<SceneLoadOperation> SceneLoader::LoadFile(const std::string& pat
     std::string error;
     auto doc = SceneDocument::ReadFile(path, path, error);
     if (!doc) return Refused(name, error);
-    return Queue(std::move(doc), name, Project::BuildIndexOf(name), path, mode);
+    auto op = Queue(doc, name, Project::BuildIndexOf(name), path, mode);
+    op->file = path;
+    op->templates = doc->templatePaths();
+    return op;
 }
 
 std::shared_ptr<SceneLoadOperation> SceneLoader::LoadNameOrPath(std::string_view nameOrPath, LoadMode mode) {

@@ -1,0 +1,78 @@
+// Reloading the running scene when its file, or a template it builds, is saved (--watch). The
+// run polls a few times a second from its frame loop: the modification time and size of every
+// watched file. A change is read once the files have stayed as they are for a short while (an
+// editor's save may come in pieces), through the scene loader, which reads and checks the whole
+// file first: a refused file changes nothing, the old scene keeps running and the refusal stays
+// on screen until the next good save. A good save rebuilds the scene, and the main camera is put
+// back where it was (placement and view size).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/Engine.h"
+#include "host/render/Drawer.h"
+
+namespace app {
+
+class SceneWatch final : public host::ScreenLayer {
+public:
+    // `load` loads the scene again, the way the run loaded it first.
+    using Load = std::function<std::shared_ptr<host::SceneLoadOperation>()>;
+    SceneWatch(host::Engine& engine, Load load);
+    ~SceneWatch() override;
+    SceneWatch(const SceneWatch&) = delete;
+    SceneWatch& operator=(const SceneWatch&) = delete;
+
+    // Watches the files of a queued or completed load: its scene file and its templates.
+    void Watch(const host::SceneLoadOperation& op);
+    // Once a frame; `now` is a steady clock in seconds. Samples the files at most every
+    // kPollSeconds and reloads once a change has settled for kSettleSeconds.
+    void Poll(double now);
+
+    // Why the last save was refused, until the next good one; empty otherwise.
+    const std::string& refusal() const { return refusal_; }
+    // The files watched (the scene file first).
+    size_t watchedCount() const { return files_.size(); }
+
+    void PaintScreen(host::ScreenPainter& painter) override;
+
+    static constexpr double kPollSeconds = 0.1;
+    static constexpr double kSettleSeconds = 0.2;
+
+private:
+    struct Stamp {
+        std::filesystem::file_time_type time{};
+        uintmax_t size = 0;
+        bool exists = false;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct File {
+        std::filesystem::path path;
+        bool isTemplate = false;
+        Stamp loaded;  // as it was when the scene was read
+        Stamp seen;    // at the last poll
+    };
+    static Stamp Sample(const std::filesystem::path& path);
+    void Reload();
+    void SceneLoaded();
+
+    host::Engine& engine_;
+    Load load_;
+    std::vector<File> files_;
+    double nextPoll_ = 0;
+    double steadySince_ = 0;  // when the files last changed between two polls
+    std::shared_ptr<host::SceneLoadOperation> pending_;
+    // The main camera as it was before the reload.
+    bool hadCamera_ = false;
+    host::Vector3 cameraPosition_;
+    host::Quaternion cameraRotation_;
+    float cameraOrthographicSize_ = 0, cameraFieldOfView_ = 0;
+    std::string refusal_;
+};
+
+}  // namespace app

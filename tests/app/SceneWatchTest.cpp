@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/SceneWatch.h"
+#include "host/core/Log.h"
+#include "host/data/SceneLoader.h"
+#include "host/render/Camera.h"
+#include "tests/data/TempContent.h"
+
+using namespace host;
+using namespace app;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string SceneText(float boxX) {
+    return R"({"objects": [
+      {"name": "Camera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "fields": {"orthographic": true, "orthographicSize": 5}}]},
+      {"name": "Box", "position": [)" + std::to_string(boxX) + R"(, 0, 0]},
+      {"template": "templates/Crate.json", "position": [0, 2, 0]}
+    ]})";
+}
+
+std::string Crate(float lidY) {
+    return R"({"objects": [{"name": "Crate", "children": [{"name": "Lid", "position": [0, )" + std::to_string(lidY) +
+           R"(, 0]}]}]})";
+}
+
+class SceneWatching : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content.Write("project.json", R"({"buildList": []})");
+        content.Write("templates/Crate.json", Crate(1));
+        content.Write("scenes/Watched.json", SceneText(1));
+        Log::ClearCapture();
+        const std::string path = content.Path("scenes/Watched.json");
+        auto op = loader.LoadFile(path);
+        engine.Tick(1.0f / 60);
+        ASSERT_TRUE(op->done && !op->failed);
+        watch.Watch(*op);
+    }
+
+    // Saves a file with a modification time of its own (two saves in one clock tick would
+    // otherwise look the same).
+    void Save(const std::string& relative, const std::string& text) {
+        content.Write(relative, text);
+        fs::last_write_time(content.Path(relative), base + std::chrono::seconds(++saves));
+    }
+    std::vector<std::string> ErrorLines() const {
+        std::vector<std::string> out;
+        for (const LogLine& l : Log::Captured())
+            if (l.level == LogLevel::Error) out.push_back(l.text);
+        return out;
+    }
+    float X(const char* name) { return engine.FindByName(name, true)->transform().position().x; }
+
+    datatest::TempContent content;
+    Engine engine;
+    SceneLoader& loader = engine.Service<SceneLoader>();
+    SceneWatch watch{engine, [this] { return loader.LoadFile(content.Path("scenes/Watched.json")); }};
+    fs::file_time_type base = fs::file_time_type::clock::now();
+    int saves = 0;
+};
+
+}  // namespace
+
+// A save is read once it has settled (a half-written file is never read), rebuilds the scene
+// and leaves the camera where the player had it; a template's save reloads too; a bad save is
+// refused once, on screen and in the log, with the old scene running, until the next good save.
+TEST_F(SceneWatching, SavesReloadInPlaceKeepingTheCamera) {
+    EXPECT_EQ(watch.watchedCount(), 2u);  // the scene file and its template
+    Camera* camera = Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    camera->transform().SetPositionAndRotation({4, 1, -10}, Quaternion::Euler(0, 0, 10));
+    camera->orthographicSize = 7;
+
+    Save("scenes/Watched.json", R"({"objects": [)");  // the first half of a save
+    watch.Poll(1.0);
+    Save("scenes/Watched.json", SceneText(6));
+    watch.Poll(1.15);
+    watch.Poll(1.3);  // not settled yet
+    engine.Tick(1.0f / 60);
+    EXPECT_FLOAT_EQ(X("Box"), 1);
+    watch.Poll(1.45);
+    engine.Tick(1.0f / 60);
+    EXPECT_FLOAT_EQ(X("Box"), 6);
+    EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
+    camera = Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->transform().position().x, 4, 1e-5);
+    EXPECT_NEAR(camera->transform().position().y, 1, 1e-5);
+    EXPECT_NEAR(camera->transform().rotation().z, Quaternion::Euler(0, 0, 10).z, 1e-5);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 7);
+    EXPECT_TRUE(watch.refusal().empty());
+
+    Save("templates/Crate.json", Crate(3));
+    watch.Poll(2.0);
+    watch.Poll(2.3);
+    engine.Tick(1.0f / 60);
+    SceneObject* lid = engine.FindByName("Lid", true);
+    ASSERT_NE(lid, nullptr);
+    EXPECT_FLOAT_EQ(lid->transform().localPosition().y, 3);
+    EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
+
+    SceneObject* box = engine.FindByName("Box", true);
+    Save("scenes/Watched.json", R"({"objects": [{"name": "Box", "colour": "red"}]})");
+    watch.Poll(4.0);
+    watch.Poll(4.3);
+    engine.Tick(1.0f / 60);
+    watch.Poll(5.0);  // the refused save is not read again
+    engine.Tick(1.0f / 60);
+    ASSERT_EQ(ErrorLines().size(), 1u);
+    EXPECT_NE(ErrorLines()[0].find("colour"), std::string::npos) << ErrorLines()[0];
+    EXPECT_NE(watch.refusal().find("colour"), std::string::npos) << watch.refusal();
+    EXPECT_EQ(engine.FindByName("Box", true), box);  // the old scene runs on
+
+    Save("scenes/Watched.json", SceneText(2));
+    watch.Poll(6.0);
+    watch.Poll(6.3);
+    engine.Tick(1.0f / 60);
+    EXPECT_FLOAT_EQ(X("Box"), 2);
+    EXPECT_TRUE(watch.refusal().empty());
+}

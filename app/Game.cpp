@@ -141,6 +141,11 @@ constexpr const char* kDemoReplay = "replays/Level1-demo.jsonl";
 class GameRun {
 public:
     explicit GameRun(const GameOptions& options) : options_(options) {}
+    ~GameRun() {
+        if (Drawer* drawer = engine_.FindService<Drawer>(); drawer && watch_) drawer->RemoveScreenLayer(&*watch_);
+    }
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
 
     int Play() {
         if (options_.describeTypes) {
@@ -253,6 +258,16 @@ private:
         sceneName_ = !options_.scene.empty() ? options_.scene : replay_.scene;
         load_ = sceneName_.empty() ? SceneLoader::Current().Load(0) : SceneLoader::Current().LoadNameOrPath(sceneName_);
         if (!load_ || load_->failed) return 3;  // the loader has said why
+        // With --watch: the scene's files, polled by real time in a window and by game time
+        // headless (so that a headless run is the same at every speed). Its refusal line stays
+        // in the picture to the end, screenshots included.
+        if (options_.watch) {
+            watch_.emplace(engine_, [this] {
+                return sceneName_.empty() ? SceneLoader::Current().Load(0) : SceneLoader::Current().LoadNameOrPath(sceneName_);
+            });
+            watch_->Watch(*load_);
+            engine_.Service<Drawer>().AddScreenLayer(&*watch_, 900);
+        }
         return std::nullopt;
     }
 
@@ -286,29 +301,12 @@ private:
             ~LayerGuard() { drawer.RemoveScreenLayer(layer); }
         } cursorGuard{engine_.Service<Drawer>(), &softwareCursor};
         if (!headless_) cursorGuard.drawer.AddScreenLayer(&softwareCursor, 1000);
-        // With --watch: the scene's files, polled by real time in a window and by game time
-        // headless (so that a headless run is the same at every speed).
-        std::optional<SceneWatch> watch;
-        if (options_.watch) {
-            watch.emplace(engine_, [this] {
-                return sceneName_.empty() ? SceneLoader::Current().Load(0) : SceneLoader::Current().LoadNameOrPath(sceneName_);
-            });
-            watch->Watch(*load_);
-        }
-        struct WatchLayerGuard {
-            Drawer& drawer;
-            ScreenLayer* layer;
-            ~WatchLayerGuard() {
-                if (layer) drawer.RemoveScreenLayer(layer);
-            }
-        } watchGuard{engine_.Service<Drawer>(), watch ? &*watch : nullptr};
-        if (watch) watchGuard.drawer.AddScreenLayer(&*watch, 900);
         const auto runStart = std::chrono::steady_clock::now();
         FrameClock clock;
         for (int64_t f = 1; frames < 0 || f <= frames; ++f) {
-            if (watch)
-                watch->Poll(headless_ ? engine_.time().unscaledTime
-                                      : std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count());
+            if (watch_)
+                watch_->Poll(headless_ ? engine_.time().unscaledTime
+                                       : std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count());
             if (!headless_) {
                 desktop.Apply(window_->PumpEvents(), *input_);
                 // Minimised or hidden: wait for the window to show again; the time it was away
@@ -390,6 +388,7 @@ private:
     std::optional<DataFolderLock> dataFolderLock_;
     std::string sceneName_;
     std::shared_ptr<SceneLoadOperation> load_;
+    std::optional<SceneWatch> watch_;
     ReplayRecorder recorder_;
     bool dumped_ = false;
     int code_ = 0;

@@ -50,6 +50,7 @@ void SceneWatch::Poll(double now) {
     if (pending_ && pending_->failed) {
         // Replaced or not built: the old scene stays; the loader has said why in the log.
         refusal_ = pending_->error.empty() ? "the scene could not be built" : pending_->error;
+        shown_ = "Not reloaded: " + refusal_;
         pending_.reset();
     }
     bool changed = false, moving = false;
@@ -88,6 +89,7 @@ void SceneWatch::Reload() {
     if (!op || (op->done && op->failed)) {
         // Refused while reading: nothing changed; the loader logged the one line.
         refusal_ = op && !op->error.empty() ? op->error : "the scene could not be read";
+        shown_ = "Not reloaded: " + refusal_;
         return;
     }
     pending_ = std::move(op);
@@ -103,6 +105,7 @@ void SceneWatch::SceneLoaded() {
         }
     }
     refusal_.clear();
+    shown_.clear();
     Log::Info("[Watch] Reloaded scene \"" + pending_->name + "\".");
     Watch(*pending_);
     pending_.reset();
@@ -116,10 +119,10 @@ void SceneWatch::PaintScreen(ScreenPainter& painter) {
     style.color = Color{1.0f, 0.82f, 0.78f, 1.0f};
     const float margin = 8;
     const float textWidth = width - 4 * margin;
-    const Vector2 size = painter.MeasureText(refusal_, style, textWidth);
+    const Vector2 size = painter.MeasureText(shown_, style, textWidth);
     const ScreenRect back{margin, height - margin - size.y - 2 * margin, width - 2 * margin, size.y + 2 * margin};
     painter.Rect(back, nullptr, {0, 0, 1, 1}, Color{0.1f, 0.02f, 0.02f, 0.85f});
-    painter.Text(refusal_, {2 * margin, back.y + margin, textWidth, size.y}, style);
+    painter.Text(shown_, {2 * margin, back.y + margin, textWidth, size.y}, style);
 }
 
 }  // namespace app

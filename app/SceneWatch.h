@@ -73,6 +73,7 @@ private:
     host::Quaternion cameraRotation_;
     float cameraOrthographicSize_ = 0, cameraFieldOfView_ = 0;
     std::string refusal_;
+    std::string shown_;  // the refusal as the screen says it
 };
 
 }  // namespace app

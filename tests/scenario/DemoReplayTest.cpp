@@ -2,59 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
 
-#include <unistd.h>
-
-#include "app/Game.h"
-#include "host/core/Log.h"
+#include "ReplayRun.h"
 
 namespace {
 
-// The player's world position and controller fields in a state dump.
-struct PlayerSnapshot {
-    float x = 0, y = 0;
-    nlohmann::json controller;
-};
-
-bool ReadPlayer(const std::string& dumpPath, PlayerSnapshot& out) {
-    std::ifstream in(dumpPath);
-    if (!in) return false;
-    nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
-    if (dump.is_discarded()) return false;
-    for (const auto& o : dump["objects"]) {
-        if (o["path"] != "Player") continue;
-        out.x = o["position"][0].get<float>();
-        out.y = o["position"][1].get<float>();
-        for (const auto& c : o["components"])
-            if (c["type"] == "PlayerController") out.controller = c["fields"];
-        return true;
-    }
-    return false;
-}
-
-// Whether the state dump holds an object of that path.
-bool HasObject(const std::string& dumpPath, const std::string& path) {
-    std::ifstream in(dumpPath);
-    nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
-    if (dump.is_discarded()) return false;
-    for (const auto& o : dump["objects"])
-        if (o["path"] == path) return true;
-    return false;
-}
+using scenario::Dump;
 
 // The enabled flag of the button of an ability button ("AbilityButtons/<name>") in a state dump.
-bool AbilityButtonEnabled(const std::string& dumpPath, const std::string& name) {
-    std::ifstream in(dumpPath);
-    nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
-    if (dump.is_discarded()) return false;
-    for (const auto& o : dump["objects"]) {
-        if (o["path"] != "AbilityButtons/" + name) continue;
-        for (const auto& c : o["components"])
-            if (c["type"] == "UiButton") return c["enabled"].get<bool>();
-    }
-    return false;
+bool AbilityButtonEnabled(const Dump& d, const std::string& name) {
+    const nlohmann::json* button = d.Component("AbilityButtons/" + name, "UiButton");
+    return button && (*button)["enabled"].get<bool>();
 }
 
 // Plays the built-in demo of the first level headless, the way the play command does without
@@ -64,11 +23,7 @@ bool AbilityButtonEnabled(const std::string& dumpPath, const std::string& name) 
 // normal state, and past the invisible wall once the pinhole pair is threaded. While the
 // tutorial's hints pulse only the thread button of the ability buttons can be used.
 TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
-    namespace fs = std::filesystem;
-    // A folder of this process's own, so that test runs side by side never share it.
-    const fs::path dir = fs::temp_directory_path() / ("paperstitch_demo_test_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const scenario::TempDir tmp("demo_test");
     struct Checkpoint {
         int frame;
         float minX, maxX;
@@ -88,44 +43,36 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
     };
     for (const Checkpoint& c : checkpoints) {
         SCOPED_TRACE(c.what);
-        app::GameOptions o;
-        o.headless = true;
-        o.replay = "content/replays/Level1-demo.jsonl";
-        o.dumpState = (dir / ("dump" + std::to_string(c.frame) + ".json")).string();
-        o.dumpAt = c.frame;
-        o.frames = c.frame;
-        o.dataDir = (dir / "data").string();
-        host::Log::SetConsole(false);
-        int code = app::RunGame(o);
-        host::Log::SetConsole(true);
-        ASSERT_EQ(code, 0);
-        PlayerSnapshot p;
-        ASSERT_TRUE(ReadPlayer(o.dumpState, p));
-        EXPECT_GE(p.x, c.minX);
-        EXPECT_LE(p.x, c.maxX);
-        EXPECT_GE(p.y, c.minY);
+        const Dump d = scenario::PlayTo("content/replays/Level1-demo.jsonl", tmp.dir / "data",
+                                        tmp.dir / ("dump" + std::to_string(c.frame) + ".json"), c.frame);
+        if (d.exitCode != 0 || d.doc.is_discarded()) return;  // reported by PlayTo
+        ASSERT_NE(d.Object("Player"), nullptr);
+        const float px = d.X("Player"), py = d.Y("Player");
+        const nlohmann::json controller = d.Fields("Player", "PlayerController");
+        EXPECT_GE(px, c.minX);
+        EXPECT_LE(px, c.maxX);
+        EXPECT_GE(py, c.minY);
         if (c.locked >= 0) {
-            EXPECT_EQ(p.controller["movementLocked"], c.locked == 1);
-            EXPECT_EQ(p.controller["jumpLocked"], c.locked == 1);
+            EXPECT_EQ(controller["movementLocked"], c.locked == 1);
+            EXPECT_EQ(controller["jumpLocked"], c.locked == 1);
         }
         if (c.frame == 1415) {
             // What the tutorial leaves: the pinholes it taught, its props and its first hint
             // gone; the badge it slid into the corner still there.
             for (const char* gone : {"TutorialPinhole", "TutorialProps", "ThreadTutorialCanvas/NeedlePinhole",
                                      "ThreadTutorialCanvas/ThreadHint"})
-                EXPECT_FALSE(HasObject(o.dumpState, gone)) << gone;
-            EXPECT_TRUE(HasObject(o.dumpState, "ThreadTutorialCanvas/ThreadBadge"));
+                EXPECT_EQ(d.Object(gone), nullptr) << gone;
+            EXPECT_NE(d.Object("ThreadTutorialCanvas/ThreadBadge"), nullptr);
         }
         if (c.state) {
-            EXPECT_EQ(p.controller["playerState"], c.state);
+            EXPECT_EQ(controller["playerState"], c.state);
         }
         if (c.othersUsable >= 0) {
             for (const char* other : {"AirplaneButton", "SpringButton", "ScissorButton"})
-                EXPECT_EQ(AbilityButtonEnabled(o.dumpState, other), c.othersUsable == 1) << other;
-            EXPECT_TRUE(AbilityButtonEnabled(o.dumpState, "ThreadButton"));
+                EXPECT_EQ(AbilityButtonEnabled(d, other), c.othersUsable == 1) << other;
+            EXPECT_TRUE(AbilityButtonEnabled(d, "ThreadButton"));
         }
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,39 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 
-#include <unistd.h>
-
-#include "app/Game.h"
-#include "host/core/Log.h"
+#include "ReplayRun.h"
 
 namespace {
 
-// The objects of a state dump by their path of names.
-struct Dump {
-    nlohmann::json doc;
-    const nlohmann::json* Object(const std::string& path) const {
-        for (const auto& o : doc["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
-    }
-    float X(const std::string& path) const { return (*Object(path))["position"][0].get<float>(); }
-    float Y(const std::string& path) const { return (*Object(path))["position"][1].get<float>(); }
-    bool Active(const std::string& path) const {
-        const nlohmann::json* o = Object(path);
-        return o && (*o)["activeInHierarchy"].get<bool>();
-    }
-    nlohmann::json Fields(const std::string& path, const std::string& type) const {
-        if (const nlohmann::json* o = Object(path))
-            for (const auto& c : (*o)["components"])
-                if (c["type"] == type) return c["fields"];
-        return {};
-    }
-};
+using scenario::Dump;
 
 const std::string kSection = "Level2-Mechanisms/";
 
@@ -45,15 +19,8 @@ const std::string kSection = "Level2-Mechanisms/";
 // is hit and its thread connected; the blower's updraft carries an airplane to the gate's
 // button; the crane walks along and the birds fly off.
 TEST(MechanismsReplay, ThePlayerMeetsEveryMechanism) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("paperstitch_mechanisms_test_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    struct Checkpoint {
-        int frame;
-        const char* what;
-        std::function<void(const Dump&)> check;
-    } checkpoints[] = {
+    const scenario::TempDir tmp("mechanisms_test");
+    const scenario::Moment checkpoints[] = {
         {700, "carried up by the moving platform",
          [](const Dump& d) {
              const std::string lift = kSection + "Lift";
@@ -105,26 +72,14 @@ TEST(MechanismsReplay, ThePlayerMeetsEveryMechanism) {
              EXPECT_GT(d.X("Player"), 99.0f);
          }},
     };
-    for (const Checkpoint& c : checkpoints) {
+    for (const scenario::Moment& c : checkpoints) {
         SCOPED_TRACE(c.what);
-        app::GameOptions o;
-        o.headless = true;
-        o.replay = "content/replays/Level2-mechanisms-demo.jsonl";
-        o.dumpState = (dir / ("dump" + std::to_string(c.frame) + ".json")).string();
-        o.dumpAt = c.frame;
-        o.frames = c.frame;
-        o.dataDir = (dir / "data").string();
-        host::Log::SetConsole(false);
-        int code = app::RunGame(o);
-        host::Log::SetConsole(true);
-        ASSERT_EQ(code, 0);
-        std::ifstream in(o.dumpState);
-        Dump d{nlohmann::json::parse(in, nullptr, false)};
-        ASSERT_FALSE(d.doc.is_discarded());
+        const Dump d = scenario::PlayTo("content/replays/Level2-mechanisms-demo.jsonl", tmp.dir / "data",
+                                        tmp.dir / ("dump" + std::to_string(c.frame) + ".json"), c.frame);
+        if (d.exitCode != 0 || d.doc.is_discarded()) return;  // reported by PlayTo
         ASSERT_NE(d.Object("Player"), nullptr);
         c.check(d);
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,96 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 
-#include <unistd.h>
-
-#include "app/Game.h"
-#include "host/core/Log.h"
+#include "ReplayRun.h"
 
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
-
-// A state dump read back, with look-ups by object path.
-struct Dump {
-    json doc;
-
-    const json* Object(const std::string& path) const {
-        for (const auto& o : doc["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
-    }
-    bool Active(const std::string& path) const {
-        const json* o = Object(path);
-        return o && (*o)["activeInHierarchy"].get<bool>();
-    }
-    const json* Component(const std::string& path, const std::string& type) const {
-        const json* o = Object(path);
-        if (!o) return nullptr;
-        for (const auto& c : (*o)["components"])
-            if (c["type"] == type) return &c;
-        return nullptr;
-    }
-    json Field(const std::string& path, const std::string& type, const std::string& field) const {
-        const json* c = Component(path, type);
-        return c ? (*c)["fields"][field] : json();
-    }
-    float Alpha(const std::string& path, const std::string& type) const {
-        json color = Field(path, type, "color");
-        return color.is_array() ? color[3].get<float>() : -1.0f;
-    }
-    bool Logged(const std::string& text) const {
-        for (const auto& line : doc["log"])
-            if (line["text"] == text) return true;
-        return false;
-    }
-};
-
-struct Moment {
-    int frame;
-    const char* what;
-    std::function<void(const Dump&)> check;
-};
-
-// Plays a demo replay headless up to each moment's frame, on a data folder of its own, and checks
-// the state dump written there. Nothing but information lines may appear on the way.
-void FollowReplay(const std::string& replay, std::initializer_list<Moment> moments) {
-    const fs::path dir = fs::temp_directory_path() / ("paperstitch_story_roads_" + std::to_string(::getpid()));
-    for (const Moment& m : moments) {
-        SCOPED_TRACE(m.what);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        app::GameOptions o;
-        o.headless = true;
-        o.replay = replay;
-        o.dumpState = (dir / "dump.json").string();
-        o.dumpAt = m.frame;
-        o.frames = m.frame;
-        o.dataDir = (dir / "data").string();
-        host::Log::SetConsole(false);
-        const int code = app::RunGame(o);
-        host::Log::SetConsole(true);
-        ASSERT_EQ(code, 0);
-        std::ifstream in(o.dumpState);
-        Dump d{json::parse(in, nullptr, false)};
-        ASSERT_FALSE(d.doc.is_discarded());
-        ASSERT_EQ(d.doc["frame"], m.frame);
-        for (const auto& line : d.doc["log"]) EXPECT_EQ(line["level"], "info") << line["text"];
-        m.check(d);
-    }
-    fs::remove_all(dir);
-}
+using scenario::Dump;
+using scenario::FollowReplay;
 
 // Level3: the player walks right, hops the gap and walks onto the bench; the character sits on the
 // seat with the controls off, the five slides play with their captions and the story music, and
 // the fader takes the game to Chapter2.
 TEST(StoryRoadsReplay, TheBenchSeatsThePlayerAndTheSlidesLeadToChapter2) {
-    FollowReplay("content/replays/Level3-demo.jsonl", {
+    FollowReplay("story_roads", "content/replays/Level3-demo.jsonl", {
         {640, "seated on the bench, the story not yet begun",
          [](const Dump& d) {
              EXPECT_EQ(d.Field("Player", "PlayerSitLock", "sitting"), true);
@@ -125,7 +50,7 @@ TEST(StoryRoadsReplay, TheBenchSeatsThePlayerAndTheSlidesLeadToChapter2) {
 // one and vanish, the character fades to its second pose and back, and the hint card comes in and
 // pulses; its button leads to the ending.
 TEST(StoryRoadsReplay, ThePlayerSwapLeadsToTheHintAndOnToTheEnding) {
-    FollowReplay("content/replays/Chapter2-demo.jsonl", {
+    FollowReplay("story_roads", "content/replays/Chapter2-demo.jsonl", {
         {250, "locked, the first keepsake on its way",
          [](const Dump& d) {
              EXPECT_EQ(d.Field("SwapVolume", "RangeSequence_SamePlayerFadeSwap", "started"), true);
@@ -153,7 +78,7 @@ TEST(StoryRoadsReplay, ThePlayerSwapLeadsToTheHintAndOnToTheEnding) {
 // in its window, the music goes down and the menu comes back with its alternative background, the
 // choice stored in the preferences.
 TEST(StoryRoadsReplay, ClickingTheTitleReturnsToTheMenuWithTheAlternativeBackground) {
-    FollowReplay("content/replays/Ending-demo.jsonl", {
+    FollowReplay("story_roads", "content/replays/Ending-demo.jsonl", {
         {92, "clicked once: the title hidden, the first segment running",
          [](const Dump& d) {
              EXPECT_EQ(d.Field("TitleCanvas/Title", "UIPulseBlinkClickFx", "_clicked"), true);

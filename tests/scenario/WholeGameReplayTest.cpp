@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,84 +9,16 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "app/Game.h"
-#include "host/core/Log.h"
+#include "ReplayRun.h"
 
 namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// A state dump read back, with look-ups by object path.
-struct Dump {
-    json doc;
-
-    const json* Object(const std::string& path) const {
-        for (const auto& o : doc["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
-    }
-    bool Active(const std::string& path) const {
-        const json* o = Object(path);
-        return o && (*o)["activeInHierarchy"].get<bool>();
-    }
-    json Field(const std::string& path, const std::string& type, const std::string& field) const {
-        const json* o = Object(path);
-        if (!o) return nullptr;
-        for (const auto& c : (*o)["components"])
-            if (c["type"] == type) return c["fields"][field];
-        return nullptr;
-    }
-    float X(const std::string& path) const {
-        const json* o = Object(path);
-        return o ? (*o)["position"][0].get<float>() : NAN;
-    }
-    float Y(const std::string& path) const {
-        const json* o = Object(path);
-        return o ? (*o)["position"][1].get<float>() : NAN;
-    }
-    // The saved checkpoint record, or null when none is saved.
-    json Record() const {
-        const json& prefs = doc["prefs"];
-        if (!prefs.contains("TQ_LastCheckpoint_v1")) return nullptr;
-        return json::parse(prefs["TQ_LastCheckpoint_v1"].get<std::string>(), nullptr, false);
-    }
-};
-
-// A folder of this process's own, so that test runs side by side never share a save.
-struct TempDir {
-    fs::path dir;
-    explicit TempDir(const std::string& what)
-        : dir(fs::temp_directory_path() / ("paperstitch_" + what + "_" + std::to_string(::getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-// Plays `replay` headless in the data folder `data` up to `frame` and reads the dump written there.
-Dump PlayTo(const std::string& replay, const fs::path& data, const fs::path& dump, int64_t frame) {
-    app::GameOptions o;
-    o.headless = true;
-    o.replay = replay;
-    o.dumpState = dump.string();
-    o.dumpAt = frame;
-    o.frames = frame;
-    o.dataDir = data.string();
-    host::Log::SetConsole(false);
-    const int code = app::RunGame(o);
-    host::Log::SetConsole(true);
-    EXPECT_EQ(code, 0);
-    std::ifstream in(dump);
-    Dump d{json::parse(in, nullptr, false)};
-    EXPECT_FALSE(d.doc.is_discarded());
-    return d;
-}
+using scenario::Dump;
+using scenario::PlayTo;
+using scenario::TempDir;
 
 // The frames the play command takes its pictures at, one in each scene in play order; the
 // replay's assembler writes them beside it.

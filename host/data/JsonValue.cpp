@@ -580,6 +580,7 @@ bool ReadJsonValue(const TypeDesc& type, const Json& j, void* p, const JsonReadO
             }
             if (!j.is_string() || j.get_ref<const std::string&>().empty())
                 return Fail(e, Expects("a content path of a " + std::string(type.assetType) + " or null", j));
+            if (o.assetsNamed) o.assetsNamed->emplace_back(type.assetType, j.get_ref<const std::string&>());
             if (p && o.loadAssets) {
                 // A missing asset is reported once by the registry and leaves the field empty.
                 std::shared_ptr<Asset> a = Assets::Load(type.assetType, j.get_ref<const std::string&>());

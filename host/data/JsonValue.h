@@ -76,6 +76,8 @@ struct JsonReadOptions {
     // Loads asset references through the asset registry; off while a file is only checked (the
     // path must still be a string or null).
     bool loadAssets = true;
+    // When set, collects (asset type, content path) of every asset the read names.
+    std::vector<std::pair<std::string, std::string>>* assetsNamed = nullptr;
 };
 
 // A failed read: where inside the value ("[2].seconds", empty for the value itself) and what.

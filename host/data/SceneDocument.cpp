@@ -312,6 +312,8 @@ private:
         JsonReadOptions options;
         options.references = this;
         options.loadAssets = false;
+        std::vector<std::pair<std::string, std::string>> assets;
+        options.assetsNamed = &assets;
         for (const ComponentEntry& c : d_.components_) {
             if (!c.fields) continue;
             FieldReadError err;
@@ -321,6 +323,9 @@ private:
             FieldReadError err;
             if (!ReadComponentFields(*o.type, *o.fields, nullptr, options, err)) return Fail(o.object, o.type, err.field, err.message);
         }
+        // The templates that fields name (copied at run time) are used by the document too.
+        for (const auto& [type, path] : assets)
+            if (type == Template::kAssetType) AddTemplatePath(path);
         return true;
     }
 

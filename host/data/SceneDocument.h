@@ -38,8 +38,9 @@ public:
     // The scene objects one build creates, those of its template instances included.
     size_t builtObjectCount() const { return builtObjectCount_; }
     size_t rootCount() const { return rootCount_; }
-    // Content paths of the templates one build instantiates, those inside templates included,
-    // each once, in the order first met.
+    // Content paths of the templates the document uses, each once, in the order first met: those
+    // it instantiates and those its fields name (for copies made at run time), and the same of
+    // every template it instantiates.
     const std::vector<std::string>& templatePaths() const { return templatePaths_; }
     // The types of the first root's transform and components (what a reference to an instance
     // of this document can point at).

@@ -412,6 +412,24 @@ TEST_F(SceneLoading, TemplateCopiesPointAtThemselves) {
     EXPECT_EQ(Instantiate(std::shared_ptr<Template>()), nullptr);
 }
 
+// A load names the templates its document uses: instances, instances inside them and templates
+// that fields name, each once.
+TEST_F(SceneLoading, ALoadNamesTheTemplatesItsDocumentUses) {
+    content.Write("templates/Outer.json", R"({"objects": [{"name": "Outer", "children": [
+      {"template": "templates/Spring.json"}, {"template": "templates/Spring.json"}]}]})");
+    content.Write("templates/Lone.json", kSpring);
+    content.Write("Uses.json", R"({"objects": [
+      {"name": "Spawner", "components": [{"type": "Everything", "fields": {"spawn": "templates/Lone.json"}}]},
+      {"template": "templates/Outer.json"}
+    ]})");
+    auto op = loader.LoadFile(content.Path("Uses.json"));
+    EXPECT_EQ(op->file, content.Path("Uses.json"));
+    EXPECT_EQ(op->templates,
+              (std::vector<std::string>{"templates/Outer.json", "templates/Spring.json", "templates/Lone.json"}));
+    engine.Tick(1.0f / 60);
+    EXPECT_FALSE(op->failed);
+}
+
 TEST_F(SceneLoading, ScenesPlaceTemplateInstancesWithOverrides) {
     content.Write("Instances.json", R"({"objects": [
       {"name": "Spawner", "id": "spawner",

@@ -1,15 +1,28 @@
 #include "game/story/BuildKeepRefs.h"
 
+#include <algorithm>
+
 #include "host/core/Engine.h"
 
 namespace game {
 
 using namespace host;
 
+namespace {
+
+// The keeper that persists; the menu makes a new one each time it loads.
+Ref<BuildKeepRefs>& KeeperRef() {
+    static Ref<BuildKeepRefs> keeper;
+    return keeper;
+}
+
+}  // namespace
+
 HOST_REGISTER_COMPONENT(BuildKeepRefs, 0) {
     t.Field("shaders", &BuildKeepRefs::shaders);
     t.Field("materials", &BuildKeepRefs::materials);
     t.Static("_keepAlive", &BuildKeepRefs::_keepAlive());
+    t.Static("keeper", &KeeperRef());
 }
 
 std::vector<std::shared_ptr<Material>>& BuildKeepRefs::_keepAlive() {
@@ -26,12 +39,22 @@ const std::vector<std::shared_ptr<Material>>& BuildKeepRefs::KeptAlive() { retur
 
 void BuildKeepRefs::OnCreate() {
     auto& kept = _keepAlive();
-    // A material made on each shader keeps the shader in use.
-    for (const auto& shader : shaders)
-        if (shader) kept.push_back(Material::Create(shader));
+    // 1. A material made on each shader keeps the shader in use; a shader or material kept
+    //    already is not added again, so loading the same scene again does not grow the list.
+    for (const auto& shader : shaders) {
+        if (!shader) continue;
+        bool inUse = std::any_of(kept.begin(), kept.end(), [&](const auto& m) { return m->shader() == shader; });
+        if (!inUse) kept.push_back(Material::Create(shader));
+    }
     for (const auto& material : materials)
-        if (material) kept.push_back(material);
+        if (material && std::find(kept.begin(), kept.end(), material) == kept.end()) kept.push_back(material);
     Shader::PrepareAll();
+    // 2. One keeper persists: a later one goes once its lists are kept.
+    if (BuildKeepRefs* existing = KeeperRef().Get(); existing && existing != this) {
+        Destroy(&object());
+        return;
+    }
+    KeeperRef() = this;
     Engine::Current().MarkPersistent(object());
 }
 

@@ -295,4 +295,25 @@ TEST(ForceRenderQueueAndBuildKeepRefs, HoldTheirMaterials) {
     EXPECT_EQ(keep->object().scene(), &s.engine.PersistentScene());
 }
 
+TEST(BuildKeepRefs, ASecondKeeperOfTheSameListsAddsNothingAndGoes) {
+    Stage s;
+    auto shared = Material::Create(Shader::kSpriteDefault);
+    auto make = [&](const char* name) {
+        s.engine.BeginStaging();
+        auto* keep = SceneObject::Create(name)->AddComponent<game::BuildKeepRefs>();
+        keep->shaders = {Shader::Find(Shader::kParticleGlow)};
+        keep->materials = {shared};
+        s.engine.EndStaging();
+        return keep;
+    };
+    auto* first = make("Keep");
+    const size_t kept = game::BuildKeepRefs::KeptAlive().size();
+    Ref<game::BuildKeepRefs> again;
+    again = make("KeepAgain");  // the menu loaded a second time
+    s.Frames(1);
+    EXPECT_EQ(game::BuildKeepRefs::KeptAlive().size(), kept);
+    EXPECT_EQ(again.Get(), nullptr) << "the later keeper goes";
+    EXPECT_EQ(first->object().scene(), &s.engine.PersistentScene());
+}
+
 }  // namespace

@@ -64,16 +64,7 @@ void ButtonCage::OnCreate() {
     if (Transform* c = cage.Get()) cageInitLocalPos = c->localPosition();
     if (Transform* b = button.Get()) buttonInitLocalPos = b->localPosition();
     _created = true;
-    if (AudioSource* s = buttonSFXSource.Get()) {
-        s->SetPlayOnCreation(false);
-        s->SetClip(nullptr);
-    }
-    if (AudioSource* s = moveLoopSource.Get()) {
-        s->SetPlayOnCreation(false);
-        s->SetClip(nullptr);
-        s->SetLoop(true);
-        s->SetSpatialBlend(moveSpatialBlend);
-    }
+    PrepareMechanismSounds(buttonSFXSource.Get(), moveLoopSource.Get(), moveSpatialBlend);
     SetAll(movingObjects, false);
     SetAll(finishObjects, false);
 }
@@ -105,12 +96,7 @@ void ButtonCage::NotifyThreadStateChanged() {
 
 void ButtonCage::StartMoveLoop() {
     AudioSource* s = moveLoopSource.Get();
-    if (!s || !moveLoopClip || s->isPlaying()) return;
-    s->SetClip(moveLoopClip);
-    s->SetSpatialBlend(moveSpatialBlend);
-    s->SetLoop(true);
-    s->SetVolume(0.0f);
-    s->Play();
+    if (!StartLoopSilent(s, moveLoopClip, moveSpatialBlend)) return;
     _loopFadeCo.Stop();
     _loopFadeCo = StartRoutine(FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, kShortest)));
 }
@@ -205,21 +191,13 @@ Routine ButtonCage::CageMove() {
     // 6. The loop fades out and stops.
     if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
         _loopFadeCo.Stop();
-        co_await FadeVolume(s, 0.0f, std::max(moveFadeOut, kShortest));
-        if ((s = moveLoopSource.Get())) {
-            s->Stop();
-            s->SetClip(nullptr);
-        }
+        co_await FadeOutAndStop(s, std::max(moveFadeOut, kShortest));
     }
 }
 
 void ButtonCage::ResetSceneLike(bool instant, float tweenTime) {
     StopAllRoutines();
-    if (AudioSource* s = moveLoopSource.Get()) {
-        if (s->isPlaying()) s->Stop();
-        s->SetClip(nullptr);
-        s->SetVolume(0.0f);
-    }
+    SilenceLoop(moveLoopSource.Get());
     jamActive = false;
     jamShakeCo.Stop();
     if (_created) {

@@ -53,16 +53,7 @@ void ButtonDoor::OnCreate() {
     if (Transform* b = button.Get()) _buttonInitLocalPos = b->localPosition();
     if (Transform* d = door.Get()) _doorInitLocalPos = d->localPosition();
     _created = true;
-    if (AudioSource* s = buttonSFXSource.Get()) {
-        s->SetPlayOnCreation(false);
-        s->SetClip(nullptr);
-    }
-    if (AudioSource* s = moveLoopSource.Get()) {
-        s->SetPlayOnCreation(false);
-        s->SetClip(nullptr);
-        s->SetLoop(true);
-        s->SetSpatialBlend(moveSpatialBlend);
-    }
+    PrepareMechanismSounds(buttonSFXSource.Get(), moveLoopSource.Get(), moveSpatialBlend);
 }
 
 void ButtonDoor::StartDoorMove() {
@@ -86,10 +77,7 @@ void ButtonDoor::StartDoorMove() {
 
 void ButtonDoor::StartMoveLoop() {
     AudioSource* s = moveLoopSource.Get();
-    if (!s || !moveLoopClip || s->isPlaying()) return;
-    s->SetClip(moveLoopClip);
-    s->SetVolume(0.0f);
-    s->Play();
+    if (!StartLoopSilent(s, moveLoopClip, moveSpatialBlend)) return;
     _loopFadeCo.Stop();
     _loopFadeCo = StartRoutine(FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, kShortest)));
 }
@@ -161,11 +149,7 @@ Routine ButtonDoor::DoorMove() {
     // 3. The loop fades out and stops.
     if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
         _loopFadeCo.Stop();
-        co_await FadeVolume(s, 0.0f, std::max(moveFadeOut, kShortest));
-        if ((s = moveLoopSource.Get())) {
-            s->Stop();
-            s->SetClip(nullptr);
-        }
+        co_await FadeOutAndStop(s, std::max(moveFadeOut, kShortest));
     }
     // 4. What the open door removes and reveals.
     if (SceneObject* o = objectToDelete.Get()) Destroy(o);
@@ -174,11 +158,7 @@ Routine ButtonDoor::DoorMove() {
 
 void ButtonDoor::ResetSceneLike(bool /*instant*/, float /*tweenTime*/) {
     StopAllRoutines();
-    if (AudioSource* s = moveLoopSource.Get()) {
-        if (s->isPlaying()) s->Stop();
-        s->SetClip(nullptr);
-        s->SetVolume(0.0f);
-    }
+    SilenceLoop(moveLoopSource.Get());
     _jamActive = false;
     _jamShakeCo.Stop();
     // A door that was never created has no start positions to go back to.

@@ -84,4 +84,42 @@ Routine FadeVolume(Ref<AudioSource> source, float to, float seconds) {
     return RunTween(std::move(fade));
 }
 
+void PrepareMechanismSounds(AudioSource* click, AudioSource* loop, float spatialBlend) {
+    if (click) {
+        click->SetPlayOnCreation(false);
+        click->SetClip(nullptr);
+    }
+    if (loop) {
+        loop->SetPlayOnCreation(false);
+        loop->SetClip(nullptr);
+        loop->SetLoop(true);
+        loop->SetSpatialBlend(spatialBlend);
+    }
+}
+
+bool StartLoopSilent(AudioSource* loop, const std::shared_ptr<AudioClip>& clip, float spatialBlend) {
+    if (!loop || !clip || loop->isPlaying()) return false;
+    loop->SetClip(clip);
+    loop->SetSpatialBlend(spatialBlend);
+    loop->SetLoop(true);
+    loop->SetVolume(0.0f);
+    loop->Play();
+    return true;
+}
+
+Routine FadeOutAndStop(Ref<AudioSource> loop, float seconds) {
+    co_await FadeVolume(loop, 0.0f, seconds);
+    if (AudioSource* s = loop.Get()) {
+        s->Stop();
+        s->SetClip(nullptr);
+    }
+}
+
+void SilenceLoop(AudioSource* loop) {
+    if (!loop) return;
+    if (loop->isPlaying()) loop->Stop();
+    loop->SetClip(nullptr);
+    loop->SetVolume(0.0f);
+}
+
 }  // namespace game

@@ -3,12 +3,16 @@
 //   - a linear move of a local position, and a linear volume fade, both frame by frame on
 //     game time, ending exactly on their target.
 //   - the presence rule that a door or cage applies to the name look-up.
+//   - the button click and looping move sound of a door or cage: readied silent at creation,
+//     started from silence, faded out and stopped on arrival, silenced on a reset.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/audio/AudioClip.h"
 #include "host/audio/AudioSource.h"
 #include "host/core/Math.h"
 #include "host/core/Object.h"
@@ -48,6 +52,21 @@ host::Routine LerpLocalPosition(host::Ref<host::Transform> target, host::Vector3
 
 // Fades `source`'s volume linearly from its current value to `to` over `seconds`, the same way.
 host::Routine FadeVolume(host::Ref<host::AudioSource> source, float to, float seconds);
+
+// Readies a mechanism's sound sources at creation: neither plays on creation nor holds a clip
+// until the mechanism uses it; the loop source loops at `spatialBlend`. Either may be null.
+void PrepareMechanismSounds(host::AudioSource* click, host::AudioSource* loop, float spatialBlend);
+
+// Starts `loop` playing `clip` from silence, looping at `spatialBlend`, for the caller to fade
+// in. False, and nothing changes, without a source or a clip or while it already plays.
+bool StartLoopSilent(host::AudioSource* loop, const std::shared_ptr<host::AudioClip>& clip,
+                     float spatialBlend);
+
+// Fades `loop` out over `seconds`, then stops it and clears its clip.
+host::Routine FadeOutAndStop(host::Ref<host::AudioSource> loop, float seconds);
+
+// Stops `loop` at once, silent and without a clip (a reset). It may be null.
+void SilenceLoop(host::AudioSource* loop);
 
 }  // namespace game
 

@@ -3,31 +3,25 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "fuzz/FuzzInput.h"
 #include "host/anim/AnimationClip.h"
-#include "host/core/Log.h"
 
 using namespace host;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Log::SetConsole(false);
-    return 0;
+    return fuzzinput::QuietInitialize();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto clip = AnimationClip::Parse(text, "Fuzz", error);
-    if (!clip) {
-        if (error.empty()) __builtin_trap();
-        return 0;
-    }
+    auto clip = fuzzinput::ReadOrRefuse(
+        [&](std::string& e) { return AnimationClip::Parse(fuzzinput::Text(data, size), "Fuzz", e); });
+    if (!clip) return 0;
     if (!(clip->length() >= 0.0f) || !std::isfinite(clip->length())) __builtin_trap();
     for (const ClipCurve& c : clip->curves()) {
         if (c.dims < 1 || c.dims > 4) __builtin_trap();
-        const float times[] = {-1.0f, c.StartTime(), 0.5f * (c.StartTime() + c.EndTime()), c.EndTime(), clip->length(),
-                               c.EndTime() + 10.0f};
+        const float times[] = {-1.0f,       c.StartTime(),  0.5f * (c.StartTime() + c.EndTime()),
+                               c.EndTime(), clip->length(), c.EndTime() + 10.0f};
         for (float t : times) {
             if (c.discrete) {
                 const int k = c.KeyAt(t);

@@ -3,8 +3,8 @@
 // parameter set and every trigger pulled, every state played and cross-faded to, frames ticking.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzTypes.h"
 #include "host/anim/Animator.h"
 #include "host/anim/AnimatorController.h"
@@ -14,18 +14,13 @@
 using namespace host;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Log::SetConsole(false);
-    return 0;
+    return fuzzinput::QuietInitialize();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto controller = AnimatorController::Parse(text, error);
-    if (!controller) {
-        if (error.empty()) __builtin_trap();
-        return 0;
-    }
+    auto controller = fuzzinput::ReadOrRefuse(
+        [&](std::string& e) { return AnimatorController::Parse(fuzzinput::Text(data, size), e); });
+    if (!controller) return 0;
     Engine engine;
     engine.CreateScene("Fuzz");
     SceneObject* root = engine.CreateObject("Root");
@@ -39,9 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     animator.SetController(controller);
     engine.RunFrames(2);
     for (const AnimatorParameter& p : controller->parameters()) {
-        if (p.type == ParameterType::Trigger) animator.SetTrigger(p.name);
-        else if (p.type == ParameterType::Bool) animator.SetBool(p.name, !animator.GetBool(p.name));
-        else animator.SetFloat(p.name, animator.GetFloat(p.name) + 1.0f);
+        if (p.type == ParameterType::Trigger)
+            animator.SetTrigger(p.name);
+        else if (p.type == ParameterType::Bool)
+            animator.SetBool(p.name, !animator.GetBool(p.name));
+        else
+            animator.SetFloat(p.name, animator.GetFloat(p.name) + 1.0f);
     }
     engine.RunFrames(2);
     for (size_t l = 0; l < controller->layers().size(); ++l) {

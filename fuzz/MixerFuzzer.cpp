@@ -3,26 +3,20 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "fuzz/FuzzInput.h"
 #include "host/audio/MixerGroup.h"
-#include "host/core/Log.h"
 
 using namespace host;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Log::SetConsole(false);
-    return 0;
+    return fuzzinput::QuietInitialize();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto mixer = AudioMixer::Parse(text, error);
-    if (!mixer) {
-        if (error.empty()) __builtin_trap();
-        return 0;
-    }
+    auto mixer = fuzzinput::ReadOrRefuse(
+        [&](std::string& e) { return AudioMixer::Parse(fuzzinput::Text(data, size), e); });
+    if (!mixer) return 0;
     for (const auto& g : mixer->groups) {
         if (!g || mixer->Find(g->name()) != g) __builtin_trap();
         const float v = g->EffectiveVolume();

@@ -262,9 +262,7 @@ private:
         // headless (so that a headless run is the same at every speed). Its refusal line stays
         // in the picture to the end, screenshots included.
         if (options_.watch) {
-            watch_.emplace(engine_, [this] {
-                return sceneName_.empty() ? SceneLoader::Current().Load(0) : SceneLoader::Current().LoadNameOrPath(sceneName_);
-            });
+            watch_.emplace(engine_);
             watch_->Watch(*load_);
             engine_.Service<Drawer>().AddScreenLayer(&*watch_, 900);
         }

@@ -2,6 +2,7 @@
 
 #include "host/core/Asset.h"
 #include "host/core/Log.h"
+#include "host/data/SceneLoader.h"
 #include "host/data/Template.h"
 #include "host/render/Camera.h"
 #include "host/render/Screen.h"
@@ -10,8 +11,8 @@ namespace app {
 
 using namespace host;
 
-SceneWatch::SceneWatch(Engine& engine, Load load) : engine_(engine), load_(std::move(load)) {
-    engine_.sceneLoaded.Add([this](Scene&, LoadMode) { SceneLoaded(); }, this);
+SceneWatch::SceneWatch(Engine& engine) : engine_(engine) {
+    engine_.sceneLoaded.Add([this](Scene& scene, LoadMode mode) { SceneLoaded(scene, mode); }, this);
 }
 
 SceneWatch::~SceneWatch() { engine_.sceneLoaded.RemoveOwner(this); }
@@ -36,7 +37,8 @@ void SceneWatch::Watch(const SceneLoadOperation& op) {
         f.loaded = f.seen = Sample(f.path);
         files_.push_back(std::move(f));
     };
-    if (!op.file.empty()) add(op.file, false);
+    if (op.file.empty()) return;  // not built from a file
+    add(op.file, false);
     for (const std::string& t : op.templates) {
         std::string file = Assets::Resolve(t);
         if (!file.empty()) add(file, true);
@@ -48,9 +50,11 @@ void SceneWatch::Poll(double now) {
     nextPoll_ = now + kPollSeconds;
     if (pending_ && !pending_->done) return;  // the reload is built at the next frame
     if (pending_ && pending_->failed) {
-        // Replaced or not built: the old scene stays; the loader has said why in the log.
-        refusal_ = pending_->error.empty() ? "the scene could not be built" : pending_->error;
-        shown_ = "Not reloaded: " + refusal_;
+        // Not built, or replaced by the game's own load of a scene (which is watched then).
+        if (!pending_->error.empty()) {
+            refusal_ = pending_->error;
+            shown_ = "Not reloaded: " + refusal_;
+        }
         pending_.reset();
     }
     bool changed = false, moving = false;
@@ -85,7 +89,7 @@ void SceneWatch::Reload() {
         cameraOrthographicSize_ = camera->orthographicSize;
         cameraFieldOfView_ = camera->fieldOfView;
     }
-    std::shared_ptr<SceneLoadOperation> op = load_();
+    std::shared_ptr<SceneLoadOperation> op = engine_.Service<SceneLoader>().LoadFile(files_.front().path.string());
     if (!op || (op->done && op->failed)) {
         // Refused while reading: nothing changed; the loader logged the one line.
         refusal_ = op && !op->error.empty() ? op->error : "the scene could not be read";
@@ -95,8 +99,19 @@ void SceneWatch::Reload() {
     pending_ = std::move(op);
 }
 
-void SceneWatch::SceneLoaded() {
-    if (!pending_ || !pending_->done || pending_->failed) return;
+void SceneWatch::SceneLoaded(Scene& scene, LoadMode mode) {
+    if (mode != LoadMode::Single) return;
+    if (!pending_ || pending_->scene != &scene) {
+        // The game moved on to another scene: that one is watched now.
+        const auto& op = engine_.Service<SceneLoader>().lastLoad();
+        if (op && op->done && !op->failed && op->scene == &scene && !op->file.empty()) {
+            pending_.reset();
+            refusal_.clear();
+            shown_.clear();
+            Watch(*op);
+        }
+        return;
+    }
     if (hadCamera_) {
         if (Camera* camera = Camera::Main()) {
             camera->transform().SetPositionAndRotation(cameraPosition_, cameraRotation_);

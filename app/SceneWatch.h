@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,14 +20,13 @@ namespace app {
 
 class SceneWatch final : public host::ScreenLayer {
 public:
-    // `load` loads the scene again, the way the run loaded it first.
-    using Load = std::function<std::shared_ptr<host::SceneLoadOperation>()>;
-    SceneWatch(host::Engine& engine, Load load);
+    explicit SceneWatch(host::Engine& engine);
     ~SceneWatch() override;
     SceneWatch(const SceneWatch&) = delete;
     SceneWatch& operator=(const SceneWatch&) = delete;
 
-    // Watches the files of a queued or completed load: its scene file and its templates.
+    // Watches the files of a queued or completed load: its scene file and its templates. When
+    // the game itself loads another scene in place of it, that scene is watched from then on.
     void Watch(const host::SceneLoadOperation& op);
     // Once a frame; `now` is a steady clock in seconds. Samples the files at most every
     // kPollSeconds and reloads once a change has settled for kSettleSeconds.
@@ -59,10 +57,9 @@ private:
     };
     static Stamp Sample(const std::filesystem::path& path);
     void Reload();
-    void SceneLoaded();
+    void SceneLoaded(host::Scene& scene, host::LoadMode mode);
 
     host::Engine& engine_;
-    Load load_;
     std::vector<File> files_;
     double nextPoll_ = 0;
     double steadySince_ = 0;  // when the files last changed between two polls

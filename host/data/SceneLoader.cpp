@@ -106,7 +106,8 @@ std::shared_ptr<SceneLoadOperation> SceneLoader::Queue(std::shared_ptr<const Sce
         doc->Build(scene);
         return true;
     };
-    return engine_.QueueSceneLoad(std::move(request));
+    lastLoad_ = engine_.QueueSceneLoad(std::move(request));
+    return lastLoad_;
 }
 
 }  // namespace host

@@ -54,6 +54,9 @@ public:
     // A build-list name, else a file path (what the executable's --scene accepts).
     std::shared_ptr<SceneLoadOperation> LoadNameOrPath(std::string_view nameOrPath, LoadMode mode = LoadMode::Single);
 
+    // The last load queued (not refused), whoever asked for it.
+    const std::shared_ptr<SceneLoadOperation>& lastLoad() const { return lastLoad_; }
+
     // Runs the start-up hooks unless they ran for this engine already (the first load calls it).
     void RunStartupHooks();
     bool startupHooksRan() const { return hooksRan_; }
@@ -65,6 +68,7 @@ private:
 
     Engine& engine_;
     bool hooksRan_ = false;
+    std::shared_ptr<SceneLoadOperation> lastLoad_;
 };
 
 // Waits until the load has completed or failed.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 #include "app/SceneWatch.h"
@@ -55,12 +56,15 @@ protected:
             if (l.level == LogLevel::Error) out.push_back(l.text);
         return out;
     }
-    float X(const char* name) { return engine.FindByName(name, true)->transform().position().x; }
+    float X(const char* name) {
+        SceneObject* o = engine.FindByName(name, true);
+        return o ? o->transform().position().x : std::nanf("");
+    }
 
     datatest::TempContent content;
     Engine engine;
     SceneLoader& loader = engine.Service<SceneLoader>();
-    SceneWatch watch{engine, [this] { return loader.LoadFile(content.Path("scenes/Watched.json")); }};
+    SceneWatch watch{engine};
     fs::file_time_type base = fs::file_time_type::clock::now();
     int saves = 0;
 };
@@ -69,7 +73,8 @@ protected:
 
 // A save is read once it has settled (a half-written file is never read), rebuilds the scene
 // and leaves the camera where the player had it; a template's save reloads too; a bad save is
-// refused once, on screen and in the log, with the old scene running, until the next good save.
+// refused once, on screen and in the log, with the old scene running, until the next good save;
+// a scene the game loads is watched in its place.
 TEST_F(SceneWatching, SavesReloadInPlaceKeepingTheCamera) {
     EXPECT_EQ(watch.watchedCount(), 2u);  // the scene file and its template
     Camera* camera = Camera::Main();
@@ -123,4 +128,16 @@ TEST_F(SceneWatching, SavesReloadInPlaceKeepingTheCamera) {
     engine.Tick(1.0f / 60);
     EXPECT_FLOAT_EQ(X("Box"), 2);
     EXPECT_TRUE(watch.refusal().empty());
+
+    // The game loads another scene: its file is the one watched now.
+    content.Write("scenes/Next.json", R"({"objects": [{"name": "Plank", "position": [1, 0, 0]}]})");
+    loader.LoadFile(content.Path("scenes/Next.json"));
+    engine.Tick(1.0f / 60);
+    EXPECT_EQ(watch.watchedCount(), 1u);
+    Save("scenes/Next.json", R"({"objects": [{"name": "Plank", "position": [5, 0, 0]}]})");
+    watch.Poll(7.0);
+    watch.Poll(7.3);
+    engine.Tick(1.0f / 60);
+    EXPECT_FLOAT_EQ(X("Plank"), 5);
+    EXPECT_EQ(engine.FindByName("Box", true), nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "ReplayRun.h"
 #include "app/Game.h"
 #include "game/checkpoints/CheckpointService.h"
 #include "game/menus/StartScene.h"
@@ -158,19 +159,10 @@ TEST(LevelCheckpoints, TheDemoSavesTheRecordTheStateDumpShows) {
     const fs::path dir = fs::temp_directory_path() / ("paperstitch_checkpoint_demo_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    app::GameOptions o;
-    o.headless = true;
-    o.replay = "content/replays/Level1-demo.jsonl";
-    o.dumpState = (dir / "dump.json").string();
-    o.dumpAt = 1000;
-    o.frames = 1000;
-    o.dataDir = (dir / "data").string();
-    Log::SetConsole(false);
-    int code = app::RunGame(o);
-    Log::SetConsole(true);
-    ASSERT_EQ(code, 0);
-    std::ifstream in(o.dumpState);
-    nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    const scenario::Dump run =
+        scenario::PlayTo("content/replays/Level1-demo.jsonl", dir / "data", dir / "dump.json", 1000);
+    ASSERT_EQ(run.exitCode, 0);
+    const nlohmann::json& dump = run.doc;
     ASSERT_FALSE(dump.is_discarded());
     ASSERT_TRUE(dump["prefs"].contains("TQ_LastCheckpoint_v1"));
     auto record = nlohmann::ordered_json::parse(dump["prefs"]["TQ_LastCheckpoint_v1"].get<std::string>());

@@ -7,8 +7,7 @@
 
 #include <unistd.h>
 
-#include "app/Game.h"
-#include "host/core/Log.h"
+#include "ReplayRun.h"
 
 namespace {
 
@@ -54,17 +53,11 @@ TEST(GamepadReplay, AGamepadAloneWalksJumpsAndPauses) {
     }
     auto run = [&](const fs::path& file, const std::string& name, const std::string& record) {
         app::GameOptions o;
-        o.headless = true;
         o.replay = file.string();
         o.record = record;
         o.dumpState = (dir / (name + ".json")).string();
         o.dataDir = (dir / "data").string();
-        host::Log::SetConsole(false);
-        const int code = app::RunGame(o);
-        host::Log::SetConsole(true);
-        EXPECT_EQ(code, 0);
-        std::ifstream in(o.dumpState);
-        return nlohmann::json::parse(in, nullptr, false);
+        return scenario::Run(o).doc;
     };
     const nlohmann::json dump = run(replay, "first", (dir / "recorded.jsonl").string());
     ASSERT_FALSE(dump.is_discarded());
@@ -103,15 +96,12 @@ TEST(GamepadReplay, TheClickButtonStartsANewGameFromTheMenu) {
                              "{\"frame\": 90, \"event\": \"gamepadDown\", \"button\": \"RightShoulder\"}\n"
                              "{\"frame\": 92, \"event\": \"gamepadUp\", \"button\": \"RightShoulder\"}\n";
     app::GameOptions o;
-    o.headless = true;
     o.replay = replay.string();
     o.dumpState = (dir / "menu.json").string();
     o.dataDir = (dir / "data").string();
-    host::Log::SetConsole(false);
-    ASSERT_EQ(app::RunGame(o), 0);
-    host::Log::SetConsole(true);
-    std::ifstream in(o.dumpState);
-    const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    const scenario::Dump run = scenario::Run(o);
+    ASSERT_EQ(run.exitCode, 0);
+    const nlohmann::json& dump = run.doc;
     ASSERT_FALSE(dump.is_discarded());
     EXPECT_EQ(dump["activeScene"], "Level1");
     fs::remove_all(dir);

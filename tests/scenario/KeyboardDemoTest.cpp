@@ -8,8 +8,7 @@
 
 #include <unistd.h>
 
-#include "app/Game.h"
-#include "host/core/Log.h"
+#include "ReplayRun.h"
 
 namespace {
 
@@ -19,21 +18,9 @@ namespace fs = std::filesystem;
 class Dump {
 public:
     static Dump At(const char* replay, int frame, const fs::path& dir) {
-        app::GameOptions o;
-        o.headless = true;
-        o.replay = replay;
-        o.dumpState = (dir / ("dump" + std::to_string(frame) + ".json")).string();
-        o.dumpAt = frame;
-        o.frames = frame;
-        o.dataDir = (dir / "data").string();
-        host::Log::SetConsole(false);
-        const int code = app::RunGame(o);
-        host::Log::SetConsole(true);
         Dump d;
-        EXPECT_EQ(code, 0);
-        std::ifstream in(o.dumpState);
-        d.json_ = nlohmann::json::parse(in, nullptr, false);
-        EXPECT_FALSE(d.json_.is_discarded());
+        const fs::path dump = dir / ("dump" + std::to_string(frame) + ".json");
+        d.json_ = scenario::PlayTo(replay, dir / "data", dump, frame).doc;
         return d;
     }
     std::string activeScene() const { return json_.value("activeScene", ""); }

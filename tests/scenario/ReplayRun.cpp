@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include "app/Game.h"
 #include "host/core/Log.h"
 
 namespace scenario {
@@ -89,22 +88,26 @@ TempDir::~TempDir() {
     fs::remove_all(dir, ec);
 }
 
+Dump Run(app::GameOptions options) {
+    options.headless = true;
+    host::Log::SetConsole(false);
+    const int code = app::RunGame(options);
+    host::Log::SetConsole(true);
+    EXPECT_EQ(code, 0);
+    std::ifstream in(options.dumpState);
+    Dump d{json::parse(in, nullptr, false), code};
+    EXPECT_FALSE(d.doc.is_discarded());
+    return d;
+}
+
 Dump PlayTo(const std::string& replay, const fs::path& data, const fs::path& dump, int64_t frame) {
     app::GameOptions o;
-    o.headless = true;
     o.replay = replay;
     o.dumpState = dump.string();
     o.dumpAt = frame;
     o.frames = frame;
     o.dataDir = data.string();
-    host::Log::SetConsole(false);
-    const int code = app::RunGame(o);
-    host::Log::SetConsole(true);
-    EXPECT_EQ(code, 0);
-    std::ifstream in(dump);
-    Dump d{json::parse(in, nullptr, false), code};
-    EXPECT_FALSE(d.doc.is_discarded());
-    return d;
+    return Run(o);
 }
 
 void FollowReplay(const std::string& what, const std::string& replay, std::initializer_list<Moment> moments) {

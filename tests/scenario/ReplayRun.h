@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/Game.h"
+
 namespace scenario {
 
 // A state dump read back, with look-ups by object path. `Object` and `Active` ask about the first
@@ -48,6 +50,11 @@ struct TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 };
+
+// Runs the game headless with `options` (the caller sets the replay, the dump path and the data
+// folder), the console quiet, and reads the state dump back. A failed run or an unreadable dump
+// is reported as a test failure.
+Dump Run(app::GameOptions options);
 
 // Plays `replay` headless with the data folder `data` up to `frame`, writes the state dump to
 // `dump` and reads it back. A failed run or an unreadable dump is reported as a test failure.

@@ -7,8 +7,7 @@
 
 #include <unistd.h>
 
-#include "app/Game.h"
-#include "host/core/Log.h"
+#include "ReplayRun.h"
 
 namespace {
 
@@ -19,16 +18,10 @@ nlohmann::json RunReplay(const fs::path& dir, const std::string& name, const std
     const fs::path replay = dir / (name + ".jsonl");
     std::ofstream(replay) << lines;
     app::GameOptions o;
-    o.headless = true;
     o.replay = replay.string();
     o.dumpState = (dir / (name + ".json")).string();
     o.dataDir = (dir / "data").string();
-    host::Log::SetConsole(false);
-    const int code = app::RunGame(o);
-    host::Log::SetConsole(true);
-    EXPECT_EQ(code, 0);
-    std::ifstream in(o.dumpState);
-    return nlohmann::json::parse(in, nullptr, false);
+    return scenario::Run(o).doc;
 }
 
 // The settings panel of the start menu as a player uses it: the music a step down, reduced

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "ReplayRun.h"
 #include "app/Game.h"
 #include "game/menus/PauseMenu.h"
 #include "game/menus/SuperHiResScreenshot.h"
@@ -22,15 +23,9 @@ namespace fs = std::filesystem;
 // A headless run of the game as built; gives the state dump's active scene ("" on failure) and
 // the player's x position.
 std::string RunAndReadActiveScene(app::GameOptions o, const fs::path& dir, float* playerX = nullptr) {
-    o.headless = true;
     o.dumpState = (dir / "dump.json").string();
     o.dataDir = (dir / "data").string();
-    host::Log::SetConsole(false);
-    int code = app::RunGame(o);
-    host::Log::SetConsole(true);
-    EXPECT_EQ(code, 0);
-    std::ifstream in(o.dumpState);
-    nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json dump = scenario::Run(o).doc;
     if (dump.is_discarded()) return {};
     if (playerX)
         for (const auto& obj : dump["objects"])

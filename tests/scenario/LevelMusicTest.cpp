@@ -40,6 +40,21 @@ float Rms(const std::vector<float>& s, size_t from = 0) {
     return s.size() > from ? static_cast<float>(std::sqrt(sum / static_cast<double>(s.size() - from))) : 0.0f;
 }
 
+// An engine on the real content and project settings, its mix kept in memory, the console quiet
+// until the test ends the engine; null when the project settings do not load.
+std::unique_ptr<Engine> StartGame() {
+    Log::SetConsole(false);
+    Assets::UseDefaultRoots();
+    Project::Reset();
+    if (!Project::Load()) {
+        Log::SetConsole(true);
+        return nullptr;
+    }
+    Screen::SetSize(1280, 720);
+    AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
+    return std::make_unique<Engine>();
+}
+
 // The sound pipeline's music: a loop for each kind of scene, long enough not to tire and loud
 // enough to be heard, ending where it begins so that the loop has no click.
 TEST(LevelMusic, EachKindOfSceneHasItsTrack) {
@@ -60,13 +75,8 @@ TEST(LevelMusic, EachKindOfSceneHasItsTrack) {
 // The levels' music as a player hears it: the first level's track fades in, goes down with the
 // picture at the level's exit and comes back with the next level, carried on without a restart.
 TEST(LevelMusic, TheLevelTrackIsHandedOnThroughTheExit) {
-    Log::SetConsole(false);
-    Assets::UseDefaultRoots();
-    Project::Reset();
-    ASSERT_TRUE(Project::Load());
-    Screen::SetSize(1280, 720);
-    AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
-    auto engine = std::make_unique<Engine>();
+    auto engine = StartGame();
+    ASSERT_NE(engine, nullptr);
     std::vector<float> mix;
     AudioSystem::Get().SetMixTap([&](const float* s, int frames, int channels) {
         for (int i = 0; i < frames * channels; ++i) mix.push_back(s[i]);
@@ -117,13 +127,8 @@ TEST(LevelMusic, TheLevelTrackIsHandedOnThroughTheExit) {
 // From the start menu into the first level: the menu's track gives way to the level's while the
 // screen is dark.
 TEST(LevelMusic, TheMenuTrackGivesWayToTheLevelTrack) {
-    Log::SetConsole(false);
-    Assets::UseDefaultRoots();
-    Project::Reset();
-    ASSERT_TRUE(Project::Load());
-    Screen::SetSize(1280, 720);
-    AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
-    auto engine = std::make_unique<Engine>();
+    auto engine = StartGame();
+    ASSERT_NE(engine, nullptr);
     engine->Service<SceneLoader>().Load("Level0");
     engine->RunFrames(120, kFrame);
     game::BGMManager* music = game::BGMManager::Instance();
@@ -149,13 +154,8 @@ TEST(LevelMusic, TheMenuTrackGivesWayToTheLevelTrack) {
 
 // The second level's lift is heard while it travels and falls quiet while it waits at its ends.
 TEST(LevelMusic, TheLiftIsHeardOnlyWhileItMoves) {
-    Log::SetConsole(false);
-    Assets::UseDefaultRoots();
-    Project::Reset();
-    ASSERT_TRUE(Project::Load());
-    Screen::SetSize(1280, 720);
-    AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
-    auto engine = std::make_unique<Engine>();
+    auto engine = StartGame();
+    ASSERT_NE(engine, nullptr);
     engine->Service<SceneLoader>().Load("Level2");
     engine->RunFrames(2, kFrame);
     SceneObject* lift = engine->FindByName("Lift");
@@ -178,13 +178,8 @@ TEST(LevelMusic, TheLiftIsHeardOnlyWhileItMoves) {
 // The second level's pool is heard from its banks: its water fades in as the player comes near
 // and out again as the player walks away.
 TEST(LevelMusic, ThePoolIsHeardFromItsBanks) {
-    Log::SetConsole(false);
-    Assets::UseDefaultRoots();
-    Project::Reset();
-    ASSERT_TRUE(Project::Load());
-    Screen::SetSize(1280, 720);
-    AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
-    auto engine = std::make_unique<Engine>();
+    auto engine = StartGame();
+    ASSERT_NE(engine, nullptr);
     engine->Service<SceneLoader>().Load("Level2");
     engine->RunFrames(30, kFrame);
     SceneObject* pool = engine->FindByName("PoolAmbience");

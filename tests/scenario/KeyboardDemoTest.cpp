@@ -14,43 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A state dump of a replay's run at a frame, with look-ups by object path.
-class Dump {
-public:
-    static Dump At(const char* replay, int frame, const fs::path& dir) {
-        Dump d;
-        const fs::path dump = dir / ("dump" + std::to_string(frame) + ".json");
-        d.json_ = scenario::PlayTo(replay, dir / "data", dump, frame).doc;
-        return d;
-    }
-    std::string activeScene() const { return json_.value("activeScene", ""); }
-    const nlohmann::json* Object(const std::string& path) const {
-        for (const auto& o : json_["objects"])
-            if (o["path"] == path) return &o;
-        return nullptr;
-    }
-    // The first component of the type on the object, or nullptr.
-    const nlohmann::json* Component(const std::string& path, const std::string& type) const {
-        if (const nlohmann::json* o = Object(path))
-            for (const auto& c : (*o)["components"])
-                if (c["type"] == type) return &c;
-        return nullptr;
-    }
-    float X(const std::string& path) const { return (*Object(path))["position"][0].get<float>(); }
-    float Y(const std::string& path) const { return (*Object(path))["position"][1].get<float>(); }
+using scenario::Dump;
 
-private:
-    nlohmann::json json_;
-};
-
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("paperstitch_keyboard_test_" + std::to_string(::getpid()));
-    TempDir() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+// The state dump of a replay's run at a frame.
+Dump At(const char* replay, int frame, const fs::path& dir) {
+    return scenario::PlayTo(replay, dir / "data", dir / ("dump" + std::to_string(frame) + ".json"), frame);
+}
 
 constexpr const char* kKeyboardDemo = "content/replays/Level1-keyboard-demo.jsonl";
 
@@ -58,10 +27,10 @@ constexpr const char* kKeyboardDemo = "content/replays/Level1-keyboard-demo.json
 // walks with the keys, jumps the gap, places a spring with a click and bounces onto the ledge,
 // throws an airplane that the wind carries, and leaves through the exit to the start menu.
 TEST(KeyboardDemo, TheKeyboardAndMousePlayerCrossesTheCourse) {
-    TempDir dir;
+    const scenario::TempDir dir("keyboard_test");
     {
         SCOPED_TRACE("held in the intro pose until it stands up");
-        Dump d = Dump::At(kKeyboardDemo, 30, dir.path);
+        Dump d = At(kKeyboardDemo, 30, dir.dir);
         ASSERT_NE(d.Component("Player", "PlayerController2"), nullptr);
         EXPECT_FALSE((*d.Component("Player", "PlayerController2"))["enabled"].get<bool>());
         EXPECT_TRUE((*d.Component("Player", "LevelIntroPlay"))["fields"]["introPlaying"].get<bool>());
@@ -70,7 +39,7 @@ TEST(KeyboardDemo, TheKeyboardAndMousePlayerCrossesTheCourse) {
     }
     {
         SCOPED_TRACE("over the gap, up a placed spring onto the ledge");
-        Dump d = Dump::At(kKeyboardDemo, 700, dir.path);
+        Dump d = At(kKeyboardDemo, 700, dir.dir);
         const auto& pc = (*d.Component("Player", "PlayerController2"))["fields"];
         EXPECT_TRUE((*d.Component("Player", "PlayerController2"))["enabled"].get<bool>());
         EXPECT_TRUE((*d.Component("Player", "LevelIntroPlay"))["fields"]["done"].get<bool>());
@@ -82,7 +51,7 @@ TEST(KeyboardDemo, TheKeyboardAndMousePlayerCrossesTheCourse) {
     }
     {
         SCOPED_TRACE("a thrown airplane rides the wind");
-        Dump d = Dump::At(kKeyboardDemo, 790, dir.path);
+        Dump d = At(kKeyboardDemo, 790, dir.dir);
         ASSERT_NE(d.Object("PaperAirplane"), nullptr);
         EXPECT_GT(d.X("PaperAirplane"), 25.5f);
         const auto& v = (*d.Component("PaperAirplane", "RigidBody"))["fields"]["velocity"];
@@ -91,8 +60,8 @@ TEST(KeyboardDemo, TheKeyboardAndMousePlayerCrossesTheCourse) {
     }
     {
         SCOPED_TRACE("through the exit to the start menu");
-        Dump d = Dump::At(kKeyboardDemo, 1560, dir.path);
-        EXPECT_EQ(d.activeScene(), "Level0");
+        Dump d = At(kKeyboardDemo, 1560, dir.dir);
+        EXPECT_EQ(d.doc.value("activeScene", ""), "Level0");
     }
 }
 
@@ -100,9 +69,9 @@ TEST(KeyboardDemo, TheKeyboardAndMousePlayerCrossesTheCourse) {
 // gap and is gone after it, the leaves over the ledge have fallen, and in the thread curtain the
 // red edge and the drops under the camera show.
 TEST(KeyboardDemo, TheFirstLevelsHelpersMeetThePlayer) {
-    TempDir dir;
+    const scenario::TempDir dir("keyboard_test");
     {
-        Dump d = Dump::At("content/replays/Level1-demo.jsonl", 240, dir.path);
+        Dump d = At("content/replays/Level1-demo.jsonl", 240, dir.dir);
         ASSERT_NE(d.Component("GuideCanvas/JumpHint", "UIBlinkLight"), nullptr);
         EXPECT_TRUE((*d.Component("GuideCanvas/JumpHint", "UIBlinkLight"))["fields"]["running"].get<bool>());
         EXPECT_TRUE((*d.Object("GuideCanvas/JumpHint"))["activeSelf"].get<bool>());
@@ -110,7 +79,7 @@ TEST(KeyboardDemo, TheFirstLevelsHelpersMeetThePlayer) {
         EXPECT_EQ(zones.size(), 4u) << "the ability buttons keep the pointer regular";
     }
     {
-        Dump d = Dump::At("content/replays/Level1-demo.jsonl", 955, dir.path);
+        Dump d = At("content/replays/Level1-demo.jsonl", 955, dir.dir);
         EXPECT_EQ(d.Object("GuideCanvas/JumpHint"), nullptr);
         EXPECT_EQ(d.Object("LedgeLeaves/Leaf1"), nullptr);
         EXPECT_TRUE((*d.Object("KnockBorder"))["activeSelf"].get<bool>());

@@ -10,6 +10,7 @@
 #include "host/core/BuildPaths.h"
 #include "host/core/Log.h"
 #include "host/data/JsonValue.h"
+#include "tests/TestFiles.h"
 
 using namespace host;
 using namespace app;
@@ -17,12 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testfiles::ReadFile;
 
 class Authoring : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "host/core/Log.h"
 #include "host/data/JsonValue.h"
 #include "host/render/Drawer.h"
+#include "tests/TestFiles.h"
 
 using namespace host;
 using namespace app;
@@ -21,17 +22,8 @@ namespace {
 
 const char* kShowcase = "tests/app/scenes/Showcase.json";
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 class GameRun : public ::testing::Test {
 protected:

@@ -10,18 +10,14 @@
 #include "host/data/JsonValue.h"
 #include "host/data/Project.h"
 #include "host/data/SceneSchema.h"
+#include "tests/TestFiles.h"
 
 using namespace host;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testfiles::ReadFile;
 
 // A small validator of the JSON Schema keywords the scene schema uses (draft-07: type, enum,
 // const, properties, required, additionalProperties, items, minItems, maxItems, minimum, maximum,

@@ -10,20 +10,15 @@
 #include <sstream>
 
 #include "host/core/FileIO.h"
+#include "tests/TestFiles.h"
 
 using namespace host;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 class FileIO : public ::testing::Test {
 protected:

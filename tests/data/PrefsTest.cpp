@@ -12,23 +12,15 @@
 #include "host/core/Log.h"
 #include "host/data/DataFolder.h"
 #include "host/data/Prefs.h"
+#include "tests/TestFiles.h"
 
 using namespace host;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 class PrefsTest : public ::testing::Test {
 protected:

@@ -34,11 +34,8 @@ protected:
         host::Log::ClearCapture();
         host::AudioSystem::SetPreferredOutput(host::AudioOutput::Loopback);
         host::Screen::SetSize(1280, 720);
-        std::string tmpl = (std::filesystem::temp_directory_path() / "paperstitch-checkpoint-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) dataDir = tmpl;
-        previousData = host::DataFolder::Path();
-        host::DataFolder::Set(dataDir);
-        host::Prefs::Shared().DeleteAll();
+        data = std::make_unique<soundtest::DataFolderScope>("checkpoint");
+        dataDir = data->dir();
         content = std::make_unique<soundtest::Content>();
         content->Write("project.json", R"({"tags": ["Player"], "buildList": ["Lvl", "Other"]})");
         engine = std::make_unique<host::Engine>();
@@ -48,9 +45,7 @@ protected:
     void TearDown() override {
         engine.reset();
         content.reset();
-        host::DataFolder::Set(previousData);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
+        data.reset();
         host::Log::SetConsole(true);
     }
 
@@ -88,7 +83,8 @@ protected:
     // What the service keeps under its key.
     static std::string Stored() { return host::Prefs::Shared().GetString(game::CheckpointService::SAVE_KEY); }
 
-    std::string dataDir, previousData;
+    std::string dataDir;
+    std::unique_ptr<soundtest::DataFolderScope> data;
     std::unique_ptr<soundtest::Content> content;
     std::unique_ptr<host::Engine> engine;
 };

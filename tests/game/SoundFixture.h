@@ -21,6 +21,8 @@
 #include "host/core/Asset.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
+#include "host/data/DataFolder.h"
+#include "host/data/Prefs.h"
 #include "host/data/Project.h"
 #include "host/render/Screen.h"
 
@@ -97,6 +99,30 @@ public:
 private:
     std::string root_;
     std::string previousRoot_;
+};
+
+// A data folder of the test's own, fresh and empty, in use with empty preferences while this
+// lives; then the folder in use before is set again and this one removed.
+class DataFolderScope {
+public:
+    explicit DataFolderScope(const std::string& what) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / ("paperstitch-" + what + "-XXXXXX")).string();
+        if (mkdtemp(tmpl.data())) dir_ = tmpl;
+        previous_ = host::DataFolder::Path();
+        host::DataFolder::Set(dir_);
+        host::Prefs::Shared().DeleteAll();
+    }
+    ~DataFolderScope() {
+        host::DataFolder::Set(previous_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    DataFolderScope(const DataFolderScope&) = delete;
+    DataFolderScope& operator=(const DataFolderScope&) = delete;
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_, previous_;
 };
 
 class SoundTest : public ::testing::Test {

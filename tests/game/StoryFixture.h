@@ -33,11 +33,8 @@ protected:
         host::Log::ClearCapture();
         host::Screen::SetSize(1920, 1080);
         content = std::make_unique<soundtest::Content>();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "paperstitch-story-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) dataDir = tmpl;
-        previousData = host::DataFolder::Path();
-        host::DataFolder::Set(dataDir);
-        host::Prefs::Shared().DeleteAll();
+        data = std::make_unique<soundtest::DataFolderScope>("story");
+        dataDir = data->dir();
         content->Write("project.json", R"({"buildList": ["Start", "Chapter2", "Level0", "Other"]})");
         for (const char* name : {"Start", "Chapter2", "Level0", "Other"})
             content->Write(std::string("scenes/") + name + ".json",
@@ -52,9 +49,7 @@ protected:
     void TearDown() override {
         engine.reset();
         content.reset();
-        host::DataFolder::Set(previousData);
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
+        data.reset();
         host::Log::SetConsole(true);
     }
 
@@ -85,7 +80,8 @@ protected:
         return limit;
     }
 
-    std::string dataDir, previousData;
+    std::string dataDir;
+    std::unique_ptr<soundtest::DataFolderScope> data;
     std::unique_ptr<soundtest::Content> content;
     std::unique_ptr<host::Engine> engine;
     host::SceneObject* canvas = nullptr;

@@ -12,9 +12,9 @@ using nlohmann::json;
 using scenario::Dump;
 using scenario::FollowReplay;
 
-// Level3: the player walks right, hops the gap and walks onto the bench; the character sits on the
-// seat with the controls off, the five slides play with their captions and the story music, and
-// the fader takes the game to Chapter2.
+// Level3: the player walks right (the paper block over the road drops behind them), hops the gap
+// and walks onto the bench; the character sits on the seat with the controls off, the five slides
+// play with their captions and the story music, and the fader takes the game to Chapter2.
 TEST(StoryRoadsReplay, TheBenchSeatsThePlayerAndTheSlidesLeadToChapter2) {
     FollowReplay("story_roads", "content/replays/Level3-demo.jsonl", {
         {640, "seated on the bench, the story not yet begun",
@@ -24,6 +24,8 @@ TEST(StoryRoadsReplay, TheBenchSeatsThePlayerAndTheSlidesLeadToChapter2) {
              EXPECT_EQ((*d.Component("Player", "PlayerController"))["enabled"], false);
              EXPECT_EQ((*d.Object("Player"))["position"], json::array({24.0, 0.95, 0.0})) << "on the seat point";
              EXPECT_FALSE(d.Active("Story"));
+             EXPECT_EQ(d.Field("FallingPaperBlock", "BreakableBody", "activated"), true) << "woken as the player passed";
+             EXPECT_LT((*d.Object("FallingPaperBlock"))["position"][1].get<float>(), 0.5f) << "fallen onto the road";
          }},
         {1250, "all five slides up, the last caption showing, the story music on",
          [](const Dump& d) {

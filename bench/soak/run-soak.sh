@@ -32,6 +32,6 @@ rc=$?
 set -e
 grep '^soak: round' "$out/soak.log" | sed -n '1p;$p'
 sed -n '/^soak: done/,$p' "$out/soak.log"
-reports=$(ls "$out"/sanitizer.* 2>/dev/null | wc -l)
+reports=$(find "$out" -maxdepth 1 -name 'sanitizer.*' | wc -l)
 echo "soak: exit code $rc, $reports sanitizer report file(s) in $out"
 exit $rc

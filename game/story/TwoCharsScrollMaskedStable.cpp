@@ -55,7 +55,7 @@ void Scroll::OnDisable() {
 
 void Scroll::Play() {
     if (!maskImage) {
-        Log::Error("[TwoCharsScrollMaskedStable] 请把 maskImage 设为外层图片 RectTransform（需挂 RectMask2D）");
+        Log::Error("[TwoCharsScrollMaskedStable] 请把 maskImage 设为外层图片 UiRect（需挂 RectMask）");
         return;
     }
     runToken += 1;

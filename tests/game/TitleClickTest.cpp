@@ -179,7 +179,7 @@ TEST_F(TitleClickTest, AMenuSceneThatIsNotBuiltFailsWithOneLineAndTheTitleStays)
 TEST_F(TitleClickTest, AScrollerWithoutItsMaskRefusesAndOneUnderWayTakesNoSecondPlay) {
     UiRect* strip = Rect("Strip");
     auto* scroller = strip->object().AddComponent<TwoCharsScrollMaskedStable>();
-    EXPECT_EQ(Log::Count("[TwoCharsScrollMaskedStable] 请把 maskImage 设为外层图片 RectTransform（需挂 RectMask2D）"), 1u)
+    EXPECT_EQ(Log::Count("[TwoCharsScrollMaskedStable] 请把 maskImage 设为外层图片 UiRect（需挂 RectMask）"), 1u)
         << "played on enable";
     EXPECT_FALSE(scroller->IsRunning());
 

@@ -133,19 +133,8 @@ void LineRemovalEvent::OnDisable() { RemoveHandler(); }
 
 void LineRemovalEvent::AddHandler() {
     if (_handler) return;
-    auto& notification = BreakableBody::AnyDemolished();
-    switch (eventType) {
-        case LineRemovalEventType::DestroyInvisibleWall:
-            _handler = notification.Add([this](BreakableBody& b) { DestroyInvisibleWall(b); }, this);
-            break;
-        case LineRemovalEventType::DropCage:
-            _handler = notification.Add([this](BreakableBody& b) { DropCage(b); }, this);
-            break;
-        case LineRemovalEventType::StartAnimation:
-            _handler = notification.Add([this](BreakableBody& b) { PlayAnimation(b); }, this);
-            break;
-        default: break;  // a value outside the three adds nothing
-    }
+    _handler = line_removal::Subscribe(this, eventType, &LineRemovalEvent::DestroyInvisibleWall, &LineRemovalEvent::DropCage,
+                                       &LineRemovalEvent::PlayAnimation);
 }
 
 void LineRemovalEvent::RemoveHandler() {

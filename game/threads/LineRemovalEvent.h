@@ -116,6 +116,21 @@ void EnsureTriggerArea(host::SceneObject& area);
 // the state it has just been told to play and fade out over the last 15 %; then the object is
 // destroyed. An object without sprites is left alone.
 host::Routine FadeWithCurrentAnimation(host::Ref<host::Animator> animator);
+// Subscribes the one handler that `type` picks (wall, cage or animation) of `owner` to the global
+// demolition notification; a value outside the three adds nothing and gives 0.
+template <typename Owner>
+host::ListenerId Subscribe(Owner* owner, LineRemovalEventType type, void (Owner::*wall)(host::BreakableBody&),
+                           void (Owner::*cage)(host::BreakableBody&), void (Owner::*animation)(host::BreakableBody&)) {
+    void (Owner::*handler)(host::BreakableBody&) = nullptr;
+    switch (type) {
+        case LineRemovalEventType::DestroyInvisibleWall: handler = wall; break;
+        case LineRemovalEventType::DropCage: handler = cage; break;
+        case LineRemovalEventType::StartAnimation: handler = animation; break;
+        default: return 0;
+    }
+    return host::BreakableBody::AnyDemolished().Add([owner, handler](host::BreakableBody& b) { (owner->*handler)(b); },
+                                                    owner);
+}
 }  // namespace line_removal
 
 }  // namespace game

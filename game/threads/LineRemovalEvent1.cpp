@@ -41,19 +41,8 @@ void LineRemovalEvent1::OnBeforeFirstFrame() {
         src->SetLoop(true);
         src->SetSpatialBlend(cageSpatialBlend);
     }
-    auto& notification = BreakableBody::AnyDemolished();
-    switch (eventType) {
-        case LineRemovalEventType::DestroyInvisibleWall:
-            _handler = notification.Add([this](BreakableBody& b) { DestroyInvisibleWall(b); }, this);
-            break;
-        case LineRemovalEventType::DropCage:
-            _handler = notification.Add([this](BreakableBody& b) { DropCage(b); }, this);
-            break;
-        case LineRemovalEventType::StartAnimation:
-            _handler = notification.Add([this](BreakableBody& b) { PlayAnimation(b); }, this);
-            break;
-        default: break;
-    }
+    _handler = line_removal::Subscribe(this, eventType, &LineRemovalEvent1::DestroyInvisibleWall, &LineRemovalEvent1::DropCage,
+                                       &LineRemovalEvent1::PlayAnimation);
 }
 
 // Disabling leaves the handler in place; a component that is gone can no longer be called.

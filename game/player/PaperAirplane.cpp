@@ -1,5 +1,7 @@
 #include "game/player/PaperAirplane.h"
 
+#include <cmath>
+
 #include "game/mechanisms/PlayerHeadButtonTrigger.h"
 #include "host/core/SceneObject.h"
 #include "host/physics/Collider.h"
@@ -8,6 +10,17 @@
 namespace game {
 
 using namespace host;
+
+void PaperAirplane::Launch(SceneObject& plane, Vector2 aim, float speed) {
+    Vector3 s = plane.transform().localScale();
+    s.x = std::fabs(s.x);
+    plane.transform().SetLocalScale(s);
+    if (aim.x < 0.0f) plane.transform().SetRotation(Quaternion::AngleAxis(180.0f, Vector3::Up()));
+    if (RigidBody* body = plane.GetComponent<RigidBody>()) {
+        const Vector2 d = aim.Normalized();
+        body->AddForce(Vector3{d.x, d.y, 0.0f} * speed, ForceMode::Impulse);
+    }
+}
 
 HOST_REGISTER_COMPONENT(PaperAirplane, 0) {}
 

@@ -5,6 +5,7 @@
 
 #include "game/cursor/Mouse2.h"
 #include "game/player/MobileInputUI.h"
+#include "game/player/PaperAirplane.h"
 #include "host/anim/Animator.h"
 #include "host/core/Engine.h"
 #include "host/core/Tween.h"
@@ -567,16 +568,7 @@ void PlayerController::ThrowAirplane() {
         plane = host::Instantiate(*paperAirplanePrefab, {p.x + facing * 0.4f, p.y - 0.2f, p.z}, Quaternion::Identity());
     }
     currentAirplane = plane;
-    if (plane) {
-        Vector3 s = plane->transform().localScale();
-        s.x = std::fabs(s.x);
-        plane->transform().SetLocalScale(s);
-        if (dirToMouse.x < 0.0f) plane->transform().SetRotation(Quaternion::AngleAxis(180.0f, Vector3::Up()));
-        if (RigidBody* planeBody = plane->GetComponent<RigidBody>()) {
-            Vector2 d = dirToMouse.Normalized();
-            planeBody->AddForce(Vector3{d.x, d.y, 0.0f} * throwSpeed, ForceMode::Impulse);
-        }
-    }
+    if (plane) PaperAirplane::Launch(*plane, dirToMouse, throwSpeed);
     StartRoutine(ResumeMoveAfterThrow());
     lastThrowTime = now;
     if (plane) host::Destroy(plane, kAirplaneLifetime);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/settings/Controls.h"
+#include "game/player/PaperAirplane.h"
 #include "host/anim/Animator.h"
 #include "host/core/Engine.h"
 #include "host/input/Input.h"
@@ -247,17 +248,7 @@ void PlayerController2::ThrowAirplane() {
                                                  Quaternion::Identity())
                              : nullptr;
     currentAirplane = plane;
-    if (plane) {
-        Vector3 s = plane->transform().localScale();
-        s.x = std::fabs(s.x);
-        plane->transform().SetLocalScale(s);
-        if (dirToMouse.x < 0.0f) plane->transform().SetRotation(Quaternion::AngleAxis(180.0f, Vector3::Up()));
-        // The aim's x and y, normalised in the plane.
-        if (RigidBody* planeBody = plane->GetComponent<RigidBody>()) {
-            const Vector2 d = dirToMouse.Normalized();
-            planeBody->AddForce(Vector3{d.x, d.y, 0.0f} * throwSpeed, ForceMode::Impulse);
-        }
-    }
+    if (plane) PaperAirplane::Launch(*plane, dirToMouse, throwSpeed);
     StartRoutine(ResumeMoveAfterThrow());
     lastThrowTime = now;
     if (plane) host::Destroy(plane, kAirplaneLifetime);

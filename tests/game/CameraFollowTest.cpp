@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/camera/CameraFollow.h"
 #include "game/camera/CameraShake.h"
 #include "game/camera/UIShakeFollower.h"
 #include "game/player/PlayerController.h"
 #include "host/core/Engine.h"
 #include "host/core/Random.h"
+#include "host/render/Camera.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/UiRect.h"
 
@@ -89,6 +93,55 @@ TEST_F(CameraFollowTest, AnElementEnabledDuringAShakeRestsWhereItWas) {
     shake->StopCameraShake();
     engine.RunFrames(1);
     EXPECT_EQ(hud->GetComponent<UiRect>()->anchoredPosition, shaken);
+}
+
+// With bounds on, the view (on the player's plane) stays inside the level: near either end the
+// camera stops where the view's edge meets the level's edge, in the middle it follows as before,
+// and a level narrower than the view is shown centred. The shake still moves a held camera.
+TEST_F(CameraFollowTest, WithBoundsTheViewNeverShowsPastTheLevel) {
+    Camera* cam = camera->AddComponent<Camera>();
+    cam->fieldOfView = 60;
+    cam->SetTargetSize(1280, 720);
+    follow->cameraOffset = {2, 1.4f, -7};
+    follow->keepInBounds = true;
+    follow->boundsMin = {-8, -3};
+    follow->boundsMax = {30, 14};
+    const float halfH = 7 * std::tan(30.0f * 3.14159265f / 180.0f), halfW = halfH * 16.0f / 9.0f;
+    struct Case {
+        Vector3 player;
+        Vector2 camera;
+    } cases[] = {
+        {{-6, 0.8f, 0}, {-8 + halfW, 2.2f}},       // at the start: held at the left edge
+        {{10, 0.8f, 0}, {12, 2.2f}},               // mid-level: the plain offset
+        {{29, 0.8f, 0}, {30 - halfW, 2.2f}},       // at the end: held at the right edge
+        {{10, -11, 0}, {12, -3 + halfH}},          // falling away: the view keeps to the level's bottom
+        {{10, 20, 0}, {12, 14 - halfH}},           // bounced high: and to its top
+    };
+    for (const Case& c : cases) {
+        player->transform().SetPosition(c.player);
+        engine.RunFrames(1);
+        const Vector3 at = camera->transform().position();
+        EXPECT_NEAR(at.x, c.camera.x, 1e-4f) << c.player.x << ", " << c.player.y;
+        EXPECT_NEAR(at.y, c.camera.y, 1e-4f) << c.player.x << ", " << c.player.y;
+        EXPECT_FLOAT_EQ(at.z, -7);
+    }
+
+    follow->boundsMin = {0, -3};
+    follow->boundsMax = {10, 14};
+    player->transform().SetPosition({-6, 0.8f, 0});
+    engine.RunFrames(1);
+    EXPECT_NEAR(camera->transform().position().x, 5, 1e-4f) << "a level narrower than the view is centred";
+
+    follow->boundsMin = {-8, -3};
+    follow->boundsMax = {30, 14};
+    shake->StartCameraShake();
+    float most = 0;
+    for (int i = 0; i < 30; ++i) {
+        engine.RunFrames(1);
+        most = std::max(most, std::fabs(camera->transform().position().x - (-8 + halfW)));
+    }
+    EXPECT_GT(most, 0.02f);
+    EXPECT_LE(most, 0.1f + 1e-4f);
 }
 
 }  // namespace

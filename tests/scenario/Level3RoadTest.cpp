@@ -3,11 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "ReplayRun.h"
+#include "host/core/BuildPaths.h"
+#include "host/render/Drawer.h"
+#include "host/render/Sprite.h"
 
 namespace {
 
@@ -85,6 +90,53 @@ TEST(Level3Road, AtTheEndOfLevel3TheViewStopsAtTheEndWall) {
     const Extent e = LevelExtent(d);
     const float half = HalfViewWidth(d, 1280, 720);
     EXPECT_NEAR(d.X("Main Camera") + half, e.right, 0.01f);
+}
+
+// Every look of the character keeps a clear margin inside its picture: no part of the figure
+// (the swapped character's head above all) runs into the frame's top or sides and is cut flat.
+TEST(Level3Road, NoLookOfTheCharacterIsCutByItsFrame) {
+    for (const char* name : {"player_idle_0", "player_idle_1", "player_walk_0", "player_walk_1", "player_walk_2",
+                             "player_walk_3", "player_jump_0", "player_sit_0", "player_swap_0", "player_throw_0",
+                             "player_throw_1"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(host::kGeneratedContentFolder) + "/sprites/" + name + ".png", std::ios::binary);
+        ASSERT_TRUE(in) << "built with the game";
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::shared_ptr<host::Texture> t = host::Capture::DecodePng(bytes);
+        ASSERT_TRUE(t);
+        auto alpha = [&](int x, int y) { return t->rgba[(static_cast<size_t>(y) * t->width + x) * 4 + 3]; };
+        int cut = 0;
+        for (int x = 0; x < t->width; ++x) cut += alpha(x, 0) > 8;
+        for (int y = 0; y < t->height; ++y) cut += (alpha(0, y) > 8) + (alpha(t->width - 1, y) > 8);
+        EXPECT_EQ(cut, 0) << "pixels of the figure on the picture's top row or sides";
+    }
+}
+
+// Chapter2: when the card says there are two of you, two characters stand there: the swapped
+// player and, beside it, the one it was, tied to it by a thread. Before the swap only one walks.
+TEST(Level3Road, WhenTheCardSaysTwoOfYouTwoCharactersShow) {
+    scenario::FollowReplay("two_of_you", "content/replays/Chapter2-demo.jsonl", {
+        {250, "the swap under way: one character",
+         [](const Dump& d) {
+             EXPECT_FALSE(d.Active("Friend"));
+             EXPECT_FALSE(d.Active("GoOnCanvas/GoOnCard"));
+         }},
+        {690, "the card up: two characters side by side",
+         [](const Dump& d) {
+             ASSERT_TRUE(d.Active("GoOnCanvas/GoOnCard"));
+             ASSERT_TRUE(d.Active("Friend"));
+             EXPECT_FLOAT_EQ(d.Alpha("Friend", "SpriteRenderer"), 1.0f);
+             EXPECT_FLOAT_EQ(d.Alpha("Player/Visual", "SpriteRenderer"), 1.0f);
+             const float gap = d.X("Friend") - d.X("Player");
+             EXPECT_GT(gap, 0.8f) << "not overlapping";
+             EXPECT_LT(gap, 3.0f) << "side by side";
+             EXPECT_NEAR(d.Y("Friend"), d.Y("Player"), 0.05f) << "standing on the same ground";
+             // Both within the view.
+             const float half = HalfViewWidth(d, 1280, 720);
+             for (const char* who : {"Friend", "Player"})
+                 EXPECT_LT(std::fabs(d.X(who) - d.X("Main Camera")), half - 0.5f) << who;
+         }},
+    });
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ int DesktopInput::TouchId(int64_t fingerId, bool allocate) {
 
 void DesktopInput::Apply(const std::vector<WindowEvent>& events, Input& input) {
     using T = WindowEvent::Type;
+    if (!reading) return;
     for (const WindowEvent& e : events) {
         switch (e.type) {
             case T::KeyDown:

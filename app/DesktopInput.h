@@ -22,6 +22,9 @@ namespace app {
 
 class DesktopInput {
 public:
+    // Off while a replay drives the run: the window's events are dropped instead of applied.
+    bool reading = true;
+
     void Apply(const std::vector<host::WindowEvent>& events, host::Input& input);
 
     // Gives the window the cursor state the game set on the input: visibility, lock, and the

@@ -142,7 +142,9 @@ class GameRun {
 public:
     explicit GameRun(const GameOptions& options) : options_(options) {}
     ~GameRun() {
-        if (Drawer* drawer = engine_.FindService<Drawer>(); drawer && watch_) drawer->RemoveScreenLayer(&*watch_);
+        Drawer* drawer = engine_.FindService<Drawer>();
+        if (drawer && watch_) drawer->RemoveScreenLayer(&*watch_);
+        if (drawer && loop_) drawer->RemoveScreenLayer(&loop_->softwareCursor);
     }
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
@@ -283,60 +285,113 @@ private:
         return std::nullopt;
     }
 
-    // The frame loop: window events or the replay's input, one engine tick, the state dump at
-    // its frame; until the frame count, the replay's end or a quit.
+    // The frame loop: one frame after another (StepFrame) until the frame count, the replay's
+    // end (headless) or a quit.
     std::optional<int> RunFrames() {
-        ReplayPlayer player(std::move(replay_));
-        int64_t frames = options_.frames;
-        if (frames < 0 && headless_)
-            frames = hasReplay_ ? static_cast<int64_t>(player.replay().lastFrame()) : kDefaultHeadlessFrames;
-
-        DesktopInput desktop;
-        SoftwareCursor softwareCursor(*input_);
-        struct LayerGuard {
-            Drawer& drawer;
-            ScreenLayer* layer;
-            ~LayerGuard() { drawer.RemoveScreenLayer(layer); }
-        } cursorGuard{engine_.Service<Drawer>(), &softwareCursor};
-        if (!headless_) cursorGuard.drawer.AddScreenLayer(&softwareCursor, 1000);
-        const auto runStart = std::chrono::steady_clock::now();
-        FrameClock clock;
-        for (int64_t f = 1; frames < 0 || f <= frames; ++f) {
-            if (watch_)
-                watch_->Poll(headless_ ? engine_.time().unscaledTime
-                                       : std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count());
-            if (!headless_) {
-                desktop.Apply(window_->PumpEvents(), *input_);
-                // Minimised or hidden: wait for the window to show again; the time it was away
-                // is not game time.
-                if (WaitWhileHidden(*window_, desktop, *input_)) {
-                    clock.Restart();
-                    if (Window::QuitRequested()) break;
-                }
-                desktop.ApplyCursor(*input_);
-            }
-            player.BeforeFrame(engine_.time().frameCount + 1, *input_);
-            input_->SetPointerArea({static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
-            const uint64_t frame = engine_.time().frameCount + 1;
-            float dt = player.FrameTime(frame, kHeadlessFrameTime);
-            if (!headless_) {
-                dt = clock.BeginFrame();
-                recorder_.FrameTime(frame, dt);
-            }
-            engine_.Tick(dt);
-            if (!headless_) {
-                clock.EndFrame();
-                // Without vertical sync (some drivers, virtual displays) a frame could take no
-                // time at all: stay at no more than 250 frames a second.
-                const auto spent = clock.SinceFrameBegan();
-                const auto shortest = std::chrono::microseconds(4000);
-                if (spent < shortest) std::this_thread::sleep_for(shortest - spent);
-            }
-            if (f == 1 && load_->failed) return 3;  // refused while building
-            if (options_.dumpAt >= 0 && f == options_.dumpAt) DumpState();
-            if (Window::QuitRequested()) break;
+        StartFrameLoop();
+        while (StepFrame()) {
         }
-        return std::nullopt;
+        EndFrameLoop();
+        return stopCode_;
+    }
+
+    // What the frame loop keeps from one frame to the next.
+    struct FrameLoop {
+        FrameLoop(Replay replay, Input& input) : player(std::move(replay)), softwareCursor(input) {}
+        ReplayPlayer player;
+        DesktopInput desktop;
+        SoftwareCursor softwareCursor;  // drawn over the picture in a window
+        FrameClock clock;               // real frame lengths of windowed play
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        int64_t frames = -1;            // frames to run; -1: until a quit
+        int64_t ran = 0;                // frames run so far
+    };
+
+    // The number of frames to run and, in a window, the software cursor's layer.
+    void StartFrameLoop() {
+        loop_.emplace(std::move(replay_), *input_);
+        loop_->frames = options_.frames;
+        if (loop_->frames < 0 && headless_)
+            loop_->frames = hasReplay_ ? static_cast<int64_t>(loop_->player.replay().lastFrame()) : kDefaultHeadlessFrames;
+        if (!headless_) engine_.Service<Drawer>().AddScreenLayer(&loop_->softwareCursor, 1000);
+    }
+
+    void EndFrameLoop() { engine_.Service<Drawer>().RemoveScreenLayer(&loop_->softwareCursor); }
+
+    // One frame: the watched files, the window's events, the replay's input, the frame's
+    // length, one engine tick, the pace of a window, the state dump at its frame. False when
+    // the run is over (the frame count reached, a quit, a scene refused while building, which
+    // sets `stopCode_`).
+    //
+    // While a replay has frames to play it drives the run in a window exactly as headless: its
+    // input only (the window's keys, pointer and pads are not read; closing the window still
+    // quits) and its frame lengths (1/60 s, or a recording's own), so a replay plays the same
+    // in a window and headless. After its last frame a window goes on with live play.
+    bool StepFrame() {
+        FrameLoop& loop = *loop_;
+        if (loop.frames >= 0 && loop.ran >= loop.frames) return false;
+        const uint64_t frame = engine_.time().frameCount + 1;
+        const bool replaying = loop.player.drives(frame);
+        PollWatchedFiles();
+        if (!headless_ && !TakeWindowEvents(replaying)) return false;
+        loop.player.BeforeFrame(frame, *input_);
+        input_->SetPointerArea({static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())});
+        const float dt = FrameLength(frame, replaying);
+        engine_.Tick(dt);
+        if (!headless_) PaceWindowedFrame();
+        ++loop.ran;
+        if (loop.ran == 1 && load_->failed) {  // refused while building
+            stopCode_ = 3;
+            return false;
+        }
+        if (options_.dumpAt >= 0 && loop.ran == options_.dumpAt) DumpState();
+        return !Window::QuitRequested();
+    }
+
+    // --watch: the scene's files, polled by real time in a window and by game time headless
+    // (so that a headless run is the same at every speed).
+    void PollWatchedFiles() {
+        if (!watch_) return;
+        watch_->Poll(headless_ ? engine_.time().unscaledTime
+                               : std::chrono::duration<double>(std::chrono::steady_clock::now() - loop_->start).count());
+    }
+
+    // The window's events (into the input unless a replay drives the frame) and its size
+    // (the picture and the pointer follow the drawable); a minimised or hidden window waits
+    // to show again, and the time it was away is not game time. False on a quit while waiting.
+    bool TakeWindowEvents(bool replaying) {
+        FrameLoop& loop = *loop_;
+        loop.desktop.reading = !replaying;
+        loop.desktop.Apply(window_->PumpEvents(), *input_);
+        if (WaitWhileHidden(*window_, loop.desktop, *input_)) {
+            loop.clock.Restart();
+            if (Window::QuitRequested()) return false;
+        }
+        loop.desktop.ApplyCursor(*input_);
+        return true;
+    }
+
+    // The length of the frame about to run: the replay's while it drives the run (1/60 s, or
+    // the real length a windowed recording noted), else the real time of windowed play, else
+    // the fixed 1/60 s of headless play. A window's recording notes the length it used.
+    float FrameLength(uint64_t frame, bool replaying) {
+        FrameLoop& loop = *loop_;
+        float dt = loop.player.FrameTime(frame, kHeadlessFrameTime);
+        if (headless_) return dt;
+        const float real = loop.clock.BeginFrame();
+        if (!replaying) dt = real;
+        recorder_.FrameTime(frame, dt);
+        return dt;
+    }
+
+    // Without vertical sync (some drivers, virtual displays) a frame could take no time at
+    // all: a window stays at no more than 250 frames a second.
+    void PaceWindowedFrame() {
+        FrameLoop& loop = *loop_;
+        loop.clock.EndFrame();
+        const auto spent = loop.clock.SinceFrameBegan();
+        const auto shortest = std::chrono::microseconds(4000);
+        if (spent < shortest) std::this_thread::sleep_for(shortest - spent);
     }
 
     // The state dump once, at its frame or at the end; a failed write makes the exit code 4.
@@ -387,6 +442,8 @@ private:
     std::string sceneName_;
     std::shared_ptr<SceneLoadOperation> load_;
     std::optional<SceneWatch> watch_;
+    std::optional<FrameLoop> loop_;
+    std::optional<int> stopCode_;  // a step of the frame loop ended the run with this code
     ReplayRecorder recorder_;
     bool dumped_ = false;
     int code_ = 0;

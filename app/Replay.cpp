@@ -8,6 +8,7 @@
 #include "host/core/Log.h"
 #include "host/data/JsonValue.h"
 #include "host/render/Camera.h"
+#include "host/render/Screen.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
 
@@ -366,6 +367,13 @@ bool ReplayPlayer::ClickPoint(const ReplayEvent& e, Vector2& out) const {
     return false;
 }
 
+Vector2 ReplayPlayer::ToScreen(Vector2 p) const {
+    const int w = Screen::Width(), h = Screen::Height();
+    if (replay_.width <= 0 || replay_.height <= 0 || (w == replay_.width && h == replay_.height)) return p;
+    return {p.x * static_cast<float>(w) / static_cast<float>(replay_.width),
+            p.y * static_cast<float>(h) / static_cast<float>(replay_.height)};
+}
+
 void ReplayPlayer::BeforeFrame(uint64_t frame, Input& input) {
     // Releases of clicks pressed in the frame before.
     for (size_t i = 0; i < releases_.size();) {
@@ -380,7 +388,9 @@ void ReplayPlayer::BeforeFrame(uint64_t frame, Input& input) {
         const ReplayEvent& e = replay_.events[next_++];
         if (e.frame < frame) continue;  // a frame already past (the run started later)
         if (e.kind == ReplayEvent::Kind::Input) {
-            input.Queue(e.input);
+            InputEvent in = e.input;
+            if (in.hasPosition) in.position = ToScreen(in.position);
+            input.Queue(in);
             continue;
         }
         Vector2 p;

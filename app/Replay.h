@@ -51,6 +51,8 @@ public:
     // Queues everything due in `frame` (called before that frame runs).
     void BeforeFrame(uint64_t frame, host::Input& input);
     bool finished(uint64_t frame) const { return frame >= replay_.lastFrame(); }
+    // The replay still plays `frame`: its input and its frame lengths, not the window's.
+    bool drives(uint64_t frame) const { return frame <= replay_.lastFrame(); }
     // The length of `frame`: as recorded, else `fallback`.
     float FrameTime(uint64_t frame, float fallback) const {
         return frame < replay_.frameTimes.size() && replay_.frameTimes[frame] > 0 ? replay_.frameTimes[frame] : fallback;
@@ -61,6 +63,8 @@ private:
     // Where a click on the named object lands on the screen; false (one warning) when the object
     // is missing or cannot be seen.
     bool ClickPoint(const ReplayEvent& e, host::Vector2& out) const;
+    // A position of the replay's picture as a point of the picture drawn now.
+    host::Vector2 ToScreen(host::Vector2 p) const;
 
     Replay replay_;
     size_t next_ = 0;

@@ -1,5 +1,6 @@
 #include "host/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/core/SceneObject.h"
@@ -20,6 +21,7 @@ HOST_REGISTER_COMPONENT(Canvas, 0) {
     t.Field("referenceWidth", &Canvas::referenceWidth);
     t.Field("referenceHeight", &Canvas::referenceHeight);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    t.Field("scaleMode", &Canvas::scaleMode);
 }
 
 HOST_REGISTER_COMPONENT(UiRaycastReceiver, 0) {}
@@ -62,6 +64,8 @@ float Canvas::scaleFactor() const {
         h = static_cast<float>(root->camera->pixelHeight());
     }
     if (w <= 0 || h <= 0 || root->referenceWidth <= 0 || root->referenceHeight <= 0) return 1.0f;
+    if (root->scaleMode == CanvasScaleMode::ShorterSide)
+        return std::min(w, h) / std::min(root->referenceWidth, root->referenceHeight);
     const float logW = std::log2(w / root->referenceWidth);
     const float logH = std::log2(h / root->referenceHeight);
     return std::exp2(logW + (logH - logW) * Clamp01(root->matchWidthOrHeight));

@@ -2,7 +2,10 @@
 // front of a camera at a fixed distance (camera canvas), or as a flat object in the world
 // (world canvas). Screen canvases are scaled from a reference resolution (1920 x 1080 by
 // default): one canvas unit is `scaleFactor()` screen pixels, blending the width and height
-// ratios by `matchWidthOrHeight` (0 width, 1 height) on a logarithmic scale.
+// ratios by `matchWidthOrHeight` (0 width, 1 height) on a logarithmic scale; or, with
+// `scaleMode` ShorterSide, so that the screen's shorter side spans the reference's shorter side
+// (a landscape screen of any width is always 1080 units high, a portrait one 1080 units wide),
+// which keeps controls at one size against the shorter side of every picture shape.
 //
 // A canvas nested under another canvas belongs to it (same mode, camera and scale) and draws in
 // hierarchy order with it, unless `overrideSorting` gives it a sort order of its own. Disabling
@@ -20,6 +23,7 @@ class Camera;
 class UiRect;
 
 enum class CanvasRenderMode { ScreenOverlay = 0, ScreenCamera = 1, World = 2 };
+enum class CanvasScaleMode { BlendWidthHeight = 0, ShorterSide = 1 };
 
 class Canvas final : public Component {
     HOST_COMPONENT(Canvas, Component)
@@ -33,6 +37,7 @@ class Canvas final : public Component {
     float referenceWidth = 1920.0f;
     float referenceHeight = 1080.0f;
     float matchWidthOrHeight = 0.5f;
+    CanvasScaleMode scaleMode = CanvasScaleMode::BlendWidthHeight;
 
     void OnCreate() override;
 
@@ -66,4 +71,5 @@ class UiRaycastReceiver final : public Component {
 
 }  // namespace host
 
+HOST_ENUM(host::CanvasScaleMode, "CanvasScaleMode", {"BlendWidthHeight", 0}, {"ShorterSide", 1})
 HOST_ENUM(host::CanvasRenderMode, "CanvasRenderMode", {"ScreenOverlay", 0}, {"ScreenCamera", 1}, {"World", 2})

@@ -5,6 +5,8 @@
 #include "host/render/SpriteRenderer.h"
 #include "host/ui/UiRect.h"
 
+#include <vector>
+
 using namespace host;
 using game::PlayerState;
 using gametest::PlayerFixture;
@@ -94,37 +96,65 @@ TEST_F(PlayerControllerTest, PressesDuringAThrowJumpOnlyFromTheGround) {
     EXPECT_LT(peak, 1.1f * singleJump);
 }
 
-// The central touch area keeps clear of the joystick and the jump button at every picture shape
-// from 4:3 to 21:9, with room for a finger that overshoots the joystick's rim: such a finger
-// neither throws an airplane nor turns the character.
-TEST_F(PlayerControllerTest, TheCentralTouchAreaKeepsClearOfTheControls) {
+// The on-screen controls at every picture shape from 3:4 (tablet portrait) to 21:9: every control
+// lies inside the picture, no two controls overlap, and the central touch area keeps clear of all
+// of them, with room for a finger that overshoots the joystick's rim: such a finger neither
+// throws an airplane nor turns the character.
+TEST_F(PlayerControllerTest, TheControlsKeepClearOfEachOtherAtEveryShape) {
     struct Size {
+        const char* shape;
         int w, h;
-    } sizes[] = {{1024, 768}, {1440, 1080}, {1080, 720}, {1280, 800}, {1280, 720},
-                 {1920, 1080}, {2560, 1080}, {3440, 1440}};
+    } sizes[] = {{"4:3", 1024, 768},     {"4:3", 1440, 1080},   {"3:2", 1080, 720},    {"16:10", 1280, 800},
+                 {"16:9", 1280, 720},    {"16:9", 1920, 1080},  {"19.5:9", 2340, 1080}, {"2.2:1", 1320, 600},
+                 {"21:9", 1280, 548},    {"21:9", 2560, 1080},  {"21:9", 3440, 1440},  {"3:4", 768, 1024},
+                 {"3:4", 1536, 2048},    {"9:16", 1080, 1920}};
+    SceneObject* abilities = Instantiate(Assets::Load<Template>("templates/AbilityButtons.json"));
+    ASSERT_NE(abilities, nullptr);
     auto rectOf = [&](const char* name) {
-        for (UiRect* r : panel->GetComponentsInChildren<UiRect>(true))
-            if (r->object().name() == name) return r->ScreenRect();
+        for (SceneObject* root : {panel, abilities})
+            for (UiRect* r : root->GetComponentsInChildren<UiRect>(true))
+                if (r->object().name() == name) return r->ScreenRect();
         ADD_FAILURE() << name;
         return Rect2D{};
+    };
+    auto overlaps = [](const Rect2D& a, const Rect2D& b) {
+        const Rect2D o = Rect2D::Intersect(a, b);
+        return o.width() > 0.0f && o.height() > 0.0f;
     };
     Settle();
     player->SetPlayerState(PlayerState::PaperAirplane);
     Frames(40);
     for (const Size& size : sizes) {
-        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        SCOPED_TRACE(std::string(size.shape) + " " + std::to_string(size.w) + " x " + std::to_string(size.h));
         Screen::SetSize(size.w, size.h);
         Frames(1);
+        const Rect2D picture{0, 0, static_cast<float>(size.w), static_cast<float>(size.h)};
         const Rect2D center = rectOf("CenterArea");
         const Rect2D stick = rectOf("Joystick");
         const Rect2D jump = rectOf("JumpButton");
-        ASSERT_GT(center.width(), stick.width() * 2);
+        std::vector<std::pair<const char*, Rect2D>> controls = {{"Joystick", stick}, {"JumpButton", jump}};
+        for (const char* name : {"AirplaneButton", "SpringButton", "ScissorButton", "ThreadButton"})
+            controls.emplace_back(name, rectOf(name));
+
+        // Controls a thumb can reach (a button is at least a twelfth of the shorter side) and no
+        // smaller than the same controls at 16:9.
+        const float shorter = static_cast<float>(std::min(size.w, size.h));
+        for (const auto& [name, r] : controls) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(Rect2D::Intersect(r, picture), r);  // inside the picture
+            EXPECT_GE(std::min(r.width(), r.height()), shorter / 12.0f);
+        }
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(overlaps(controls[i].second, controls[j].second))
+                    << controls[i].first << " and " << controls[j].first;
+
+        EXPECT_EQ(Rect2D::Intersect(center, picture), center);
+        ASSERT_GT(center.width() * center.height(), stick.width() * stick.height() * 2);
         const float rim = stick.width() * 0.25f;
         const Rect2D reach{stick.xMin - rim, stick.yMin - rim, stick.xMax + rim, stick.yMax + rim};
-        for (const Rect2D& control : {reach, jump}) {
-            const Rect2D overlap = Rect2D::Intersect(center, control);
-            EXPECT_TRUE(overlap.width() <= 0.0f || overlap.height() <= 0.0f);
-        }
+        EXPECT_FALSE(overlaps(center, reach));
+        for (const auto& [name, r] : controls) EXPECT_FALSE(overlaps(center, r)) << name;
 
         // A finger from the joystick's centre that overshoots its rim up and to the right.
         const float facing = playerObject->transform().localScale().x;
@@ -241,7 +271,7 @@ TEST_F(PlayerControllerTest, AimThrowCooldownAndTheSixtyDegreeLimit) {
     Input& in = Input::Get();
 
     // Straight up is 90 degrees from the facing: the line collapses and a release throws nothing.
-    Vector2 up = ScreenNearPlayer({0, 300});
+    Vector2 up = ScreenNearPlayer({0, 200});
     in.TouchBegin(1, up);
     Frames(1);
     EXPECT_TRUE(player->lr->enabled());

@@ -68,24 +68,32 @@ TEST(UiRect, ADirectTransformMoveIsKeptAsAnchoredPosition) {
     ExpectCorners(r, {995, 595}, {1005, 605});
 }
 
-TEST(Canvas, ScaleBlendsWidthAndHeightRatios) {
+TEST(Canvas, ScaleBlendsWidthAndHeightRatiosOrFollowsTheShorterSide) {
+    constexpr CanvasScaleMode blend = CanvasScaleMode::BlendWidthHeight, shorter = CanvasScaleMode::ShorterSide;
     struct Case {
         int w, h;
+        CanvasScaleMode mode;
         float match, scale;
     };
     const Case cases[] = {
-        {1920, 1080, 0.5f, 1.0f},      {3840, 2160, 0.0f, 2.0f},
-        {1920, 540, 0.0f, 1.0f},       {1920, 540, 1.0f, 0.5f},
-        {1920, 540, 0.5f, 0.70710678f},
+        {1920, 1080, blend, 0.5f, 1.0f},      {3840, 2160, blend, 0.0f, 2.0f},
+        {1920, 540, blend, 0.0f, 1.0f},       {1920, 540, blend, 1.0f, 0.5f},
+        {1920, 540, blend, 0.5f, 0.70710678f},
+        // The shorter side of the screen spans 1080 units whatever the shape; the match is unused.
+        {1280, 548, shorter, 0.0f, 548.0f / 1080.0f}, {768, 1024, shorter, 1.0f, 768.0f / 1080.0f},
+        {2160, 2160, shorter, 0.5f, 2.0f},
     };
     UiScene s;
     Canvas* canvas = s.MakeCanvas("Canvas", 0);
     for (const Case& c : cases) {
         Screen::SetSize(c.w, c.h);
+        canvas->scaleMode = c.mode;
         canvas->matchWidthOrHeight = c.match;
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5f) << c.w << "x" << c.h << " match " << c.match;
         EXPECT_NEAR(canvas->rectangle()->size().x, c.w / c.scale, 1e-2f);
         EXPECT_NEAR(canvas->rectangle()->size().y, c.h / c.scale, 1e-2f);
+        EXPECT_NEAR(std::min(canvas->rectangle()->size().x, canvas->rectangle()->size().y),
+                    c.mode == shorter ? 1080.0f : std::min(c.w, c.h) / c.scale, 1e-2f);
     }
 }
 

@@ -1,65 +1,133 @@
-# Installs the build at BUILD into a folder under WORK, moves the installed tree elsewhere (the
-# game finds its content relative to its own file) and plays a few frames headless from there,
-# with none of the build's content folders named in the environment.
-#   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -P InstalledGameRuns.cmake
+# Installs the build at BUILD under WORK, each install component (package) into a prefix of its
+# own and then the whole, checks the layout, moves the whole tree elsewhere (the game finds its
+# content relative to its own file) and plays a few frames headless from there.
+#   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -DBINDIR=<program folder>
+#         -DCONTENTDIR=<content folder> -DDATADIR=<share> -DMANDIR=<man> -DDOCDIR=<share/doc>
+#         -DAPPSTREAM_ID=<id> -DPACKAGES=<program package>+<data package> -P InstalledGameRuns.cmake
+# (every folder relative to the prefix, as the build's layout has them).
 cmake_minimum_required(VERSION 3.24)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+string(REPLACE "+" ";" PACKAGES "${PACKAGES}")
+list(GET PACKAGES 0 game_package)
+list(GET PACKAGES 1 data_package)
 
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/first
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${rc}): ${err}")
+function(install_into prefix)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cmake --install ${ARGN} failed (${rc}): ${err}")
+  endif()
+endfunction()
+
+# The files of an installed tree, relative to its prefix.
+function(installed_files prefix out)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
+  list(SORT files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+install_into(${WORK}/game --component game)
+install_into(${WORK}/data --component data)
+install_into(${WORK}/first)
+installed_files(${WORK}/game game_files)
+installed_files(${WORK}/data data_files)
+installed_files(${WORK}/first all_files)
+
+# The two packages hold every installed file between them, and each its own.
+set(both ${game_files} ${data_files})
+list(SORT both)
+if(NOT both STREQUAL all_files)
+  message(FATAL_ERROR "the install components do not add up to the whole install:\n"
+                      "components: ${both}\nwhole: ${all_files}")
 endif()
-file(RENAME ${WORK}/first ${WORK}/moved)
-set(prefix ${WORK}/moved)
-
-foreach(f bin/paperstitch
-          share/paperstitch/project.json share/paperstitch/scenes/Level0.json
-          share/paperstitch/sprites/ground.png share/paperstitch/sounds/click.wav
-          share/paperstitch/icons/paperstitch-64.png
-          share/applications/paperstitch.desktop
-          share/icons/hicolor/48x48/apps/paperstitch.png share/icons/hicolor/256x256/apps/paperstitch.png
-          share/icons/hicolor/scalable/apps/paperstitch.svg
-          share/man/man6/paperstitch.6.gz)
-  if(NOT EXISTS ${prefix}/${f})
-    message(FATAL_ERROR "not installed: ${f}")
+foreach(f ${data_files})
+  if(NOT f MATCHES "^${CONTENTDIR}/" AND NOT f MATCHES "^${DOCDIR}/${data_package}/")
+    message(FATAL_ERROR "the data package holds ${f}, which is not content")
   endif()
 endforeach()
-file(GLOB svgs ${prefix}/share/paperstitch/art/*.svg)
-if(svgs)
-  message(FATAL_ERROR "the art's SVG sources are installed: ${svgs}")
-endif()
+foreach(f ${game_files})
+  if(f MATCHES "^${CONTENTDIR}/")
+    message(FATAL_ERROR "the program package holds content: ${f}")
+  endif()
+endforeach()
 
-# The menu entry names the program and the icon that were installed.
-file(STRINGS ${prefix}/share/applications/paperstitch.desktop desktop)
+set(game_expected
+    ${BINDIR}/paperstitch
+    ${DATADIR}/applications/paperstitch.desktop
+    ${DATADIR}/icons/hicolor/48x48/apps/paperstitch.png ${DATADIR}/icons/hicolor/256x256/apps/paperstitch.png
+    ${DATADIR}/icons/hicolor/scalable/apps/paperstitch.svg
+    ${DATADIR}/metainfo/${APPSTREAM_ID}.metainfo.xml
+    ${MANDIR}/man6/paperstitch.6.gz
+    ${DOCDIR}/${game_package}/copyright ${DOCDIR}/${game_package}/changelog.gz)
+set(data_expected
+    ${CONTENTDIR}/project.json ${CONTENTDIR}/scenes/Level0.json
+    ${CONTENTDIR}/sprites/ground.png ${CONTENTDIR}/sounds/click.wav ${CONTENTDIR}/icons/paperstitch-64.png
+    ${DOCDIR}/${data_package}/copyright ${DOCDIR}/${data_package}/changelog.gz)
+foreach(kind game data)
+  foreach(f ${${kind}_expected})
+    if(NOT f IN_LIST ${kind}_files)
+      message(FATAL_ERROR "not installed by the ${kind} component: ${f}")
+    endif()
+  endforeach()
+endforeach()
+
+set(prefix ${WORK}/first)
+foreach(f ${all_files})
+  if(f MATCHES "^${CONTENTDIR}/.*\\.svg$")
+    message(FATAL_ERROR "an SVG source of the art is installed: ${f}")
+  endif()
+endforeach()
+# No folder is installed empty (Debian's checks refuse those in a package).
+file(GLOB_RECURSE dirs LIST_DIRECTORIES true ${prefix}/*)
+foreach(d ${dirs})
+  if(IS_DIRECTORY ${d})
+    file(GLOB inside ${d}/*)
+    if(NOT inside)
+      message(FATAL_ERROR "an empty folder is installed: ${d}")
+    endif()
+  endif()
+endforeach()
+
+# The copyright files are in Debian's machine-readable format; changelog and manual page are
+# compressed.
+foreach(package ${game_package} ${data_package})
+  file(STRINGS ${prefix}/${DOCDIR}/${package}/copyright first LIMIT_COUNT 1)
+  if(NOT first STREQUAL "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+    message(FATAL_ERROR "${package}'s copyright file does not declare the machine-readable format: ${first}")
+  endif()
+endforeach()
+foreach(f ${DOCDIR}/${game_package}/changelog.gz ${DOCDIR}/${data_package}/changelog.gz ${MANDIR}/man6/paperstitch.6.gz)
+  file(READ ${prefix}/${f} magic LIMIT 2 HEX)
+  if(NOT magic STREQUAL "1f8b")
+    message(FATAL_ERROR "${f} is not compressed with gzip")
+  endif()
+endforeach()
+
+# The menu entry names the program and the icon that were installed; the metainfo file names the
+# menu entry.
+file(STRINGS ${prefix}/${DATADIR}/applications/paperstitch.desktop desktop)
 foreach(line "Exec=paperstitch" "Icon=paperstitch" "Type=Application")
   if(NOT line IN_LIST desktop)
     message(FATAL_ERROR "the desktop file lacks \"${line}\"")
   endif()
 endforeach()
-
-# The installed program, run from a folder of its own: it plays the first scene of the build
-# list from the installed content, and says in its debug lines that this is where it reads.
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=PAPERSTITCH_CONTENT --unset=PAPERSTITCH_GENERATED_CONTENT
-          ${prefix}/bin/paperstitch --headless --frames 5 --width 320 --height 180 --data-dir ${WORK}/data
-          --log-level debug
-  WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the installed game exited with ${rc}:\n${out}\n${err}")
-endif()
-set(expected "[Assets] Content folder: ${prefix}/share/paperstitch; generated content: ${prefix}/share/paperstitch.")
-string(FIND "${err}" "${expected}" at)
-if(at LESS 0)
-  message(FATAL_ERROR "the installed game did not read its installed content (expected \"${expected}\"):\n${err}")
-endif()
-foreach(fault "Could not load" "Refused")
-  string(FIND "${err}" "${fault}" at)
-  if(NOT at LESS 0)
-    message(FATAL_ERROR "the installed game reported a missing file:\n${err}")
+file(READ ${prefix}/${DATADIR}/metainfo/${APPSTREAM_ID}.metainfo.xml metainfo)
+foreach(part "<id>${APPSTREAM_ID}</id>" "<launchable type=\"desktop-id\">paperstitch.desktop</launchable>")
+  string(FIND "${metainfo}" "${part}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the metainfo file lacks ${part}")
   endif()
 endforeach()
-cmake_minimum_required(VERSION 3.24)
+
+# The moved tree runs, from its new place.
+file(RENAME ${WORK}/first ${WORK}/moved)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=${WORK}/moved/${BINDIR}/paperstitch -DCONTENT=${WORK}/moved/${CONTENTDIR}
+          -DWORK=${WORK}/run -P ${CMAKE_CURRENT_LIST_DIR}/RunInstalled.cmake
+  RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${err}")
+endif()
+
 file(REMOVE_RECURSE ${WORK})

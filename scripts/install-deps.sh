@@ -12,6 +12,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   nlohmann-json3-dev libcli11-dev
   librsvg2-bin
+  appstream
 )
 
 missing=()

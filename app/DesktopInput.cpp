@@ -1,5 +1,6 @@
 #include "app/DesktopInput.h"
 
+#include "host/platform/Platform.h"
 #include "host/render/Sprite.h"
 
 namespace app {
@@ -135,6 +136,9 @@ void DesktopInput::ReleaseGamepad(Input& input) {
 
 bool WaitWhileHidden(host::Window& window, DesktopInput& desktop, host::Input& input,
                      const std::function<void()>& wait) {
+    // In the browser a hidden page gets no frames at all, and nothing may block: the first
+    // frame after it shows again is the one that was away.
+    if (!host::platform::MayBlock()) return host::platform::TakeResumedAfterPause();
     constexpr int kLongestWaitMs = 250;
     bool waited = false;
     while (window.hidden() && !host::Window::QuitRequested()) {

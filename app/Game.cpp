@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "app/DesktopInput.h"
@@ -26,6 +28,7 @@
 #include "host/data/SceneLoader.h"
 #include "host/data/SceneSchema.h"
 #include "host/input/Input.h"
+#include "host/platform/Platform.h"
 #include "host/render/Drawer.h"
 #include "host/render/Screen.h"
 #include "host/render/Sprite.h"
@@ -42,12 +45,6 @@ using namespace host;
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
-
-bool HasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
 
 bool WriteScreenshot(const std::string& path) {
     auto image = Capture::Screen(1);
@@ -168,10 +165,12 @@ public:
         StartInputAndUi();
         if (auto code = LoadFirstScene()) return *code;
         if (auto code = StartRecordings()) return *code;
-        if (auto code = RunFrames()) return *code;
-        WriteEndOfRunOutputs();
+        RunFrames();
         return code_;
     }
+
+    // The frames are still to run (in the browser, after Play has returned).
+    bool running() const { return running_; }
 
 private:
     // The data folder, the asset roots, the project's build list and the replay to play.
@@ -203,7 +202,7 @@ private:
         windowOptions_.fullscreen = options_.fullscreen;
         window_ = &engine_.Service<Window>();
         if (headless_) return;
-        if (!HasDisplay()) {
+        if (!platform::HasDisplay()) {
             std::cout << "No display (DISPLAY and WAYLAND_DISPLAY are not set): playing headless instead." << std::endl;
             headless_ = fellBack_ = true;
         } else if (!window_->Open(windowOptions_)) {
@@ -286,13 +285,39 @@ private:
     }
 
     // The frame loop: one frame after another (StepFrame) until the frame count, the replay's
-    // end (headless) or a quit.
-    std::optional<int> RunFrames() {
+    // end (headless) or a quit, then what the run writes at its end. Natively the frames run
+    // before this returns; in the browser from the page's animation frames, after it (the run
+    // then lives on until its last frame).
+    void RunFrames() {
         StartFrameLoop();
-        while (StepFrame()) {
+        running_ = true;
+        platform::RunFrameLoop(headless_ ? platform::FramePace::Fastest : platform::FramePace::Display,
+                               [this] { return GuardedStepFrame(); }, [this] { EndRun(); });
+    }
+
+    // A fault nothing foresaw ends the run with one line, as it ends the program (Main).
+    bool GuardedStepFrame() {
+        try {
+            return StepFrame();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "[Game] Stopped by an unexpected fault: %s.\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "[Game] Stopped by an unexpected fault.\n");
         }
+        stopCode_ = kExitUnexpectedFault;
+        return false;
+    }
+
+    // After the last frame: the end of the frame loop, then (unless a frame ended the run with
+    // its own code) the outputs of the run's end.
+    void EndRun() {
         EndFrameLoop();
-        return stopCode_;
+        if (stopCode_)
+            code_ = *stopCode_;
+        else
+            WriteEndOfRunOutputs();
+        running_ = false;
+        platform::ProgramEnded(code_);
     }
 
     // What the frame loop keeps from one frame to the next.
@@ -391,7 +416,7 @@ private:
         loop.clock.EndFrame();
         const auto spent = loop.clock.SinceFrameBegan();
         const auto shortest = std::chrono::microseconds(4000);
-        if (spent < shortest) std::this_thread::sleep_for(shortest - spent);
+        if (spent < shortest && platform::MayBlock()) std::this_thread::sleep_for(shortest - spent);  // the browser paces its own
     }
 
     // The state dump once, at its frame or at the end; a failed write makes the exit code 4.
@@ -427,7 +452,7 @@ private:
 #endif
     }
 
-    const GameOptions& options_;
+    const GameOptions options_;  // a copy: in the browser the run outlives the caller's options
     Engine engine_;
     Window* window_ = nullptr;  // the engine's services, made in the order the run needs them
     Input* input_ = nullptr;
@@ -447,6 +472,7 @@ private:
     ReplayRecorder recorder_;
     bool dumped_ = false;
     int code_ = 0;
+    bool running_ = false;  // between the first frame and the end of the run
 };
 
 }  // namespace
@@ -463,7 +489,15 @@ int RunGame(const GameOptions& options) {
         return 4;
     }
     Log::ClearCapture();
-    int code = GameRun(options).Play();
+    auto run = std::make_unique<GameRun>(options);
+    int code = run->Play();
+    // In the browser the frames are still to come: the run lives on with the page, which hears
+    // of its end (platform::ProgramEnded).
+    if (run->running()) {
+        run.release();
+        return code;
+    }
+    run.reset();
     if (!options.logFile.empty() && !Log::CloseFile()) {
         std::fprintf(stderr, "[Game] Could not write the log file %s.\n", options.logFile.c_str());
         if (code == 0) code = 4;

@@ -1,9 +1,9 @@
 #include "game/checkpoints/CheckpointService.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "game/checkpoints/CheckpointRespawnDisabler.h"
 #include "game/flow/SceneFader.h"
@@ -52,7 +52,13 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+// The same bits (so -0 and 0 differ, and a NaN equals itself).
+bool Same(float a, float b) {
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 bool Same(Vector3 a, Vector3 b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
 bool Same(Quaternion a, Quaternion b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z) && Same(a.w, b.w); }
 

@@ -9,6 +9,7 @@
 
 #include "host/core/Log.h"
 #include "host/data/DataFolder.h"
+#include "host/platform/Platform.h"
 #include "host/input/Input.h"
 #include "host/render/Drawer.h"
 
@@ -157,6 +158,7 @@ Routine SuperHiResScreenshot::Capture() {
     // 6. Done.
     _lastSavedPath = path;
     Log::Info("[Screenshot] Saved: " + path);
+    host::platform::OfferFile(path);
 }
 
 SuperHiResScreenshot::CameraPlan SuperHiResScreenshot::PlanCameraCapture(int baseW, int baseH, int superSize, int msaa,

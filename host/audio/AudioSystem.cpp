@@ -2,8 +2,6 @@
 
 #include <al.h>
 #include <alc.h>
-#include <alext.h>
-#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 
 #include "host/core/Log.h"
 #include "host/core/SceneObject.h"
+#include "host/platform/Platform.h"
 #include "host/render/Camera.h"
 
 namespace host {
@@ -36,23 +35,6 @@ AudioOutput ResolvePreferred() {
         if (std::strcmp(env, "silent") == 0) return AudioOutput::Silent;
     }
     return g_preferred;
-}
-
-// ALSA prints its own lines to standard error when no sound card is there. Its messages go
-// through a process-wide handler, reached through the loaded library so that the game does not
-// link ALSA itself; the device attempt then fails quietly.
-extern "C" void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-void QuietAlsa() {
-    static const bool done = [] {
-        void* lib = dlopen("libasound.so.2", RTLD_LAZY);
-        if (!lib) return false;
-        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-        using SetHandler = int (*)(Handler);
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(DropAlsaMessage);
-        return true;  // the library stays loaded: OpenAL uses it
-    }();
-    (void)done;
 }
 
 ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
@@ -111,7 +93,7 @@ void AudioSystem::Open() {
 }
 
 bool AudioSystem::OpenDevice() {
-    QuietAlsa();
+    platform::QuietSoundDevice();
     ALCdevice* dev = alcOpenDevice(nullptr);
     if (!dev) return false;
     ALCcontext* ctx = alcCreateContext(dev, nullptr);
@@ -129,33 +111,12 @@ bool AudioSystem::OpenDevice() {
 }
 
 bool AudioSystem::OpenLoopback() {
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
-        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (!open || !supported || !render) return false;
-    ALCdevice* dev = open(nullptr);
-    if (!dev) return false;
-    int rate = g_loopbackRate;
-    if (!supported(dev, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-        alcCloseDevice(dev);
-        return false;
-    }
-    // No limiter and no head-related filtering: the mix is the plain sum of the voices, so it
-    // can be measured and compared.
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
-    ALCcontext* ctx = alcCreateContext(dev, attrs);
-    if (!ctx || !alcMakeContextCurrent(ctx)) {
-        if (ctx) alcDestroyContext(ctx);
-        alcCloseDevice(dev);
-        return false;
-    }
-    rate_ = rate;
-    device_ = dev;
-    context_ = ctx;
-    renderFn_ = reinterpret_cast<void*>(render);
+    const std::optional<platform::LoopbackDevice> loopback = platform::OpenLoopbackDevice(g_loopbackRate);
+    if (!loopback) return false;
+    rate_ = g_loopbackRate;
+    device_ = loopback->device;
+    context_ = loopback->context;
+    renderFn_ = reinterpret_cast<void*>(loopback->render);
     return true;
 }
 
@@ -449,13 +410,13 @@ void AudioSystem::AfterLateFrame() {
 }
 
 void AudioSystem::Render(double seconds) {
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderFn_);
+    auto render = reinterpret_cast<void (*)(void*, float*, int)>(renderFn_);
     if (!render) return;
     renderedTime_ += seconds;
     int64_t target = std::llround(renderedTime_ * rate_);
     while (rendered_ < target) {
         int n = static_cast<int>(std::min<int64_t>(kBlockFrames, target - rendered_));
-        render(Dev(device_), block_.data(), n);
+        render(device_, block_.data(), n);
         if (tap_) tap_(block_.data(), n, kChannels);
         if (recorder_ && sf_writef_float(static_cast<SNDFILE*>(recorder_), block_.data(), n) != n) recordFailed_ = true;
         rendered_ += n;

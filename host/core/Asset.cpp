@@ -7,6 +7,7 @@
 #include "host/core/BuildPaths.h"
 #include "host/core/Log.h"
 #include "host/core/Release.h"
+#include "host/platform/Platform.h"
 
 namespace host {
 namespace {
@@ -64,8 +65,8 @@ bool StaysInside(const std::filesystem::path& file, ContentRoot& root) {
 // The folder counts when it holds the project file.
 std::string InstalledContentFolder() {
     std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || program.empty()) return {};
+    const std::filesystem::path program = platform::ProgramPath();
+    if (program.empty()) return {};
     const std::filesystem::path folder = (program.parent_path() / kInstalledContentFromProgram).lexically_normal();
     if (!std::filesystem::is_regular_file(folder / "project.json", ec)) return {};
     return folder.string();

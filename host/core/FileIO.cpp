@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/platform/Platform.h"
+
 namespace fs = std::filesystem;
 
 namespace host {
@@ -211,6 +213,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         ::fsync(dfd);
         ::close(dfd);
     }
+    platform::FileSaved(target);
     return true;
 }
 

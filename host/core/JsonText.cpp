@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/core/JsonText.h"
+#include "host/core/NumberText.h"
 
 namespace host {
 namespace {
@@ -199,7 +200,7 @@ private:
             // Too large for 64 bits: read as a floating-point number, as JSON readers do.
         }
         double d = 0.0;
-        auto r = std::from_chars(start, p_, d);
+        auto r = ReadDouble(start, p_, d);
         if (r.ec == std::errc::result_out_of_range) {
             // Underflow reads as zero or a denormal (what strtod gives); overflow is refused.
             std::string copy(start, p_);

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <map>
 #include <system_error>
+#include <type_traits>
 
 #include "host/core/Log.h"
+#include "host/core/NumberText.h"
 #include "host/core/SceneObject.h"
 
 namespace host {
@@ -32,7 +34,12 @@ N NumberFromText(const std::string& text, const char* what) {
     while (first < last && std::isspace(static_cast<unsigned char>(*first))) ++first;
     if (first < last && *first == '+') ++first;
     N value{};
-    const auto [end, ec] = std::from_chars(first, last, value);
+    std::from_chars_result read;
+    if constexpr (std::is_floating_point_v<N>)
+        read = ReadFloat(first, last, value);
+    else
+        read = std::from_chars(first, last, value);
+    const auto [end, ec] = read;
     if (ec != std::errc()) {
         Log::Warning("[Reflection] The text \"" + text + "\" given for " + what + " is not one" +
                      (ec == std::errc::result_out_of_range ? " in range" : "") + "; 0 is used.");

@@ -16,8 +16,8 @@ Scheduler* g_current = nullptr;
 
 // ---- the coroutine type ----------------------------------------------------------------------
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+co::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    co::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     RoutineState* st = p.state;
     if (st && !st->stopRequested && p.continuation) {
@@ -26,7 +26,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
         return p.continuation;
     }
     if (st && !p.continuation) st->finished = true;
-    return std::noop_coroutine();
+    return co::noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -41,8 +41,8 @@ void Routine::promise_type::unhandled_exception() {
     if (state) state->stopRequested = true;
 }
 
-std::coroutine_handle<> Routine::Awaiter::await_suspend(std::coroutine_handle<> parent) noexcept {
-    auto typedParent = std::coroutine_handle<promise_type>::from_address(parent.address());
+co::coroutine_handle<> Routine::Awaiter::await_suspend(co::coroutine_handle<> parent) noexcept {
+    auto typedParent = co::coroutine_handle<promise_type>::from_address(parent.address());
     RoutineState* st = typedParent.promise().state;
     child.promise().state = st;
     child.promise().continuation = parent;
@@ -50,7 +50,7 @@ std::coroutine_handle<> Routine::Awaiter::await_suspend(std::coroutine_handle<> 
     return child;  // the child's first step runs at once
 }
 
-void WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+void WaitAwaiter::await_suspend(co::coroutine_handle<Routine::promise_type> h) {
     RoutineState* st = h.promise().state;
     if (!st) return;
     Scheduler::Current().BeginWait(*st, kind, seconds, std::move(condition));
@@ -118,7 +118,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
 void Scheduler::Resume(RoutineState& st) {
     st.wait = WaitKind::None;
     st.running = true;
-    std::coroutine_handle<> leaf = st.leaf;
+    co::coroutine_handle<> leaf = st.leaf;
     leaf.resume();
     st.running = false;
     if (st.finished || st.stopRequested) {

@@ -15,7 +15,7 @@
 // awaiting. Coroutine parameters are taken by value: a routine outlives the call that made it.
 #pragma once
 
-#include <coroutine>
+#include "host/core/Coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -30,22 +30,22 @@ class Routine {
 public:
     struct promise_type {
         RoutineState* state = nullptr;              // the started routine this frame belongs to
-        std::coroutine_handle<> continuation;       // the awaiting parent, for nested routines
+        co::coroutine_handle<> continuation;       // the awaiting parent, for nested routines
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            co::coroutine_handle<> await_suspend(co::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -69,7 +69,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept;
+        co::coroutine_handle<> await_suspend(co::coroutine_handle<> parent) noexcept;
         void await_resume() noexcept {}
     };
     Awaiter operator co_await() && noexcept { return Awaiter{handle_}; }
@@ -117,7 +117,7 @@ struct WaitAwaiter {
     double seconds = 0.0;
     std::function<bool()> condition;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    void await_suspend(co::coroutine_handle<Routine::promise_type> h);
     void await_resume() const noexcept {}
 };
 

@@ -1,7 +1,7 @@
 // The routine scheduler: started routines, their waits, and the routine steps of the frame.
 #pragma once
 
-#include <coroutine>
+#include "host/core/Coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ struct RoutineState {
     uint32_t index = 0;  // slot in the scheduler's pool
     Component* owner = nullptr;
     Routine::Handle top;
-    std::coroutine_handle<> leaf;  // the innermost suspended routine frame
+    co::coroutine_handle<> leaf;  // the innermost suspended routine frame
     WaitKind wait = WaitKind::None;
     double waitStart = 0.0;
     double waitSeconds = 0.0;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "host/core/Log.h"
+#include "host/platform/Platform.h"
 
 namespace host {
 namespace {
@@ -22,6 +23,7 @@ std::string& Override() {
 }  // namespace
 
 std::string DataFolder::Default() {
+    if (std::string folder = platform::DefaultDataFolder(); !folder.empty()) return folder;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return (std::filesystem::path(xdg) / "paperstitch").string();
     const char* home = std::getenv("HOME");
@@ -48,6 +50,7 @@ bool DataFolder::Ensure() {
 }
 
 DataFolderLock::DataFolderLock() {
+    if (!platform::DataFolderNeedsLock()) return;
     std::error_code ec;
     std::filesystem::create_directories(DataFolder::Path(), ec);
     if (ec) return;

@@ -9,6 +9,7 @@
 
 #include "host/core/Asset.h"
 #include "host/core/Component.h"
+#include "host/core/NumberText.h"
 #include "host/core/SceneEvent.h"
 #include "host/core/SceneObject.h"
 
@@ -301,10 +302,9 @@ bool ReadEvent(const Json& j, SceneEvent* target, const JsonReadOptions& o, Json
 }  // namespace
 
 double JsonFloat(float f) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    const std::string text = ShortestText(f);
     double d = 0.0;
-    auto back = std::from_chars(buf, r.ptr, d);
+    auto back = ReadDouble(text.data(), text.data() + text.size(), d);
     // The shortest form of a float read as a double narrows back to the same float in all but
     // rare cases near a rounding boundary; those keep the float's exact value.
     if (back.ec == std::errc() && static_cast<float>(d) == f && std::signbit(d) == std::signbit(f)) return d;

@@ -4,10 +4,8 @@
 
 #include <cstdlib>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include "host/core/Log.h"
+#include "host/platform/Platform.h"
 #include "host/render/GpuSlot.h"
 #include "host/render/Screen.h"
 #include "host/render/Sprite.h"
@@ -32,14 +30,9 @@ bool g_stopAtExit = false;
 // static object) keeps video running, since its own teardown comes later.
 // The libraries the video driver loaded stay mapped: unmapping them would turn what their
 // globals still hold into reported leaks without names.
-int HoldLibrary(dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
-    return 0;
-}
-
 void StopVideoAtExit() {
     if (g_videoState == 0 || g_openWindows > 0) return;
-    dl_iterate_phdr(HoldLibrary, nullptr);
+    platform::BeforeVideoStops();
     SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_videoState = 0;
@@ -115,7 +108,7 @@ bool Window::Open(const WindowOptions& options) {
         g_videoState = 0;
         if (options.headless) {
             // Overrides SDL_VIDEODRIVER from the environment too: headless means no display.
-            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, platform::HeadlessVideoDriver(), SDL_HINT_OVERRIDE);
         } else {
             SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         }
@@ -148,7 +141,7 @@ bool Window::Open(const WindowOptions& options) {
         window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                   flags | SDL_WINDOW_OPENGL);
         if (window) {
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, platform::AcceleratedRenderer());
             uint32_t rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
             if (options.vsync && !options.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
             renderer = SDL_CreateRenderer(window, -1, rflags);

@@ -1,0 +1,23 @@
+// The coroutine library, under one name for every toolchain: the standard header where the
+// C++ library has it, else the library's earlier experimental one (the WebAssembly toolchain's
+// C++ library ships only that). Routines name `host::co::coroutine_handle` and the rest
+// through this header only.
+#pragma once
+
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace host::co {
+using std::coroutine_handle;
+using std::noop_coroutine;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace host::co
+#else
+#include <experimental/coroutine>
+namespace host::co {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace host::co
+#endif

@@ -416,7 +416,8 @@ private:
         loop.clock.EndFrame();
         const auto spent = loop.clock.SinceFrameBegan();
         const auto shortest = std::chrono::microseconds(4000);
-        if (spent < shortest && platform::MayBlock()) std::this_thread::sleep_for(shortest - spent);  // the browser paces its own
+        // (The browser paces its own frames and nothing there may sleep.)
+        if (spent < shortest && platform::MayBlock()) std::this_thread::sleep_for(shortest - spent);
     }
 
     // The state dump once, at its frame or at the end; a failed write makes the exit code 4.

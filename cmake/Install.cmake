@@ -219,7 +219,6 @@ templates, animations, replays, sprites and sounds.")
   find_library(PAPERSTITCH_GL_LIBRARY NAMES libGL.so.1 REQUIRED)
   find_library(PAPERSTITCH_EGL_LIBRARY NAMES libEGL.so.1 REQUIRED)
   target_link_libraries(paperstitch_runtime_libraries PRIVATE ${PAPERSTITCH_GL_LIBRARY} ${PAPERSTITCH_EGL_LIBRARY})
-  target_link_options(paperstitch_runtime_libraries PRIVATE -Wl,--no-as-needed)
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/packaging/binaries.cmake CONTENT
        "set(PAPERSTITCH_PROGRAM \"$<TARGET_FILE:paperstitch>\")\nset(PAPERSTITCH_RUNTIME_LIBRARIES \"$<TARGET_FILE:paperstitch_runtime_libraries>\")\n")
   set(CPACK_PAPERSTITCH_BINARIES ${PROJECT_BINARY_DIR}/packaging/binaries.cmake)

@@ -240,7 +240,7 @@ if(PAPERSTITCH_TESTS)
                    -DBINDIR=${PAPERSTITCH_INSTALL_BINDIR} -DCONTENTDIR=${PAPERSTITCH_INSTALL_CONTENT}
                    -DDATADIR=${CMAKE_INSTALL_DATADIR} -DMANDIR=${CMAKE_INSTALL_MANDIR}
                    -DDOCDIR=${CMAKE_INSTALL_DATAROOTDIR}/doc -DAPPSTREAM_ID=${PAPERSTITCH_APPSTREAM_ID}
-                   -DPACKAGES=${PAPERSTITCH_PACKAGE}+${PAPERSTITCH_DATA_PACKAGE}
+                   -DPACKAGES=${PAPERSTITCH_PACKAGE}+${PAPERSTITCH_DATA_PACKAGE} -DREADELF=${CMAKE_READELF}
                    -P ${PROJECT_SOURCE_DIR}/tests/install/InstalledGameRuns.cmake)
   # The metainfo file passes AppStream's validator with no error and no warning.
   # (scripts/install-deps.sh installs the validator.)

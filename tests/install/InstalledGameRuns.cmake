@@ -3,7 +3,8 @@
 # content relative to its own file) and plays a few frames headless from there.
 #   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -DBINDIR=<program folder>
 #         -DCONTENTDIR=<content folder> -DDATADIR=<share> -DMANDIR=<man> -DDOCDIR=<share/doc>
-#         -DAPPSTREAM_ID=<id> -DPACKAGES=<program package>+<data package> -P InstalledGameRuns.cmake
+#         -DAPPSTREAM_ID=<id> -DPACKAGES=<program package>+<data package> [-DREADELF=<readelf>]
+#         -P InstalledGameRuns.cmake
 # (every folder relative to the prefix, as the build's layout has them).
 cmake_minimum_required(VERSION 3.24)
 file(REMOVE_RECURSE ${WORK})
@@ -27,7 +28,8 @@ function(installed_files prefix out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-install_into(${WORK}/game --component game)
+# The program component is installed stripped, as the packages are.
+install_into(${WORK}/game --component game --strip)
 install_into(${WORK}/data --component data)
 install_into(${WORK}/first)
 installed_files(${WORK}/game game_files)
@@ -71,6 +73,15 @@ foreach(kind game data)
     endif()
   endforeach()
 endforeach()
+
+# A stripped program also lost the compilers' notes.
+if(READELF)
+  execute_process(COMMAND ${READELF} -S --wide ${WORK}/game/${BINDIR}/paperstitch
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE sections)
+  if(NOT rc EQUAL 0 OR sections MATCHES "\\.comment|\\.symtab")
+    message(FATAL_ERROR "the stripped program keeps its symbols or compilers' notes:\n${sections}")
+  endif()
+endif()
 
 set(prefix ${WORK}/first)
 foreach(f ${all_files})

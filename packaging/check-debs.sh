@@ -5,7 +5,8 @@
 # - lintian (pedantic) reports no error and no warning;
 # - the metainfo file passes AppStream's validator with no error and no warning;
 # - the program package depends on its data package at its own version and on the GL and EGL
-#   libraries; the data package is architecture-independent; no folder is empty;
+#   libraries; the data package is architecture-independent; no folder is empty; the program
+#   is built with Debian's hardening;
 # - unpacked into a folder of their own, the game runs from there and reads the content that
 #   the data package put in the Debian layout beside it.
 set -euo pipefail
@@ -49,6 +50,19 @@ dpkg-deb -x "$game" "$root"
 dpkg-deb -x "$data" "$root"
 empty=$(find "$root" -mindepth 1 -type d -empty)
 [ -z "$empty" ] || fail "empty folders: $empty"
+
+# The hardening that lintian reports only as information is required here: bound at start-up,
+# read-only relocations, position-independent, stack protector and fortified functions.
+# (Each listing is read whole first: grep -q would stop reading early and fail the pipe.)
+program="$root/usr/games/paperstitch"
+dynamic=$(readelf -d "$program")
+headers=$(readelf -hlW "$program")
+symbols=$(readelf --dyn-syms -W "$program")
+grep -q "FLAGS.*BIND_NOW" <<<"$dynamic" || fail "the program is not linked with -z now"
+grep -q "GNU_RELRO" <<<"$headers" || fail "the program is not linked with -z relro"
+grep -q "DYN (Position-Independent Executable" <<<"$headers" || fail "the program is not PIE"
+grep -q " __stack_chk_fail@" <<<"$symbols" || fail "the program has no stack protector"
+grep -Eq " __[a-z]+_chk@" <<<"$symbols" || fail "the program uses no fortified functions"
 
 echo "== appstreamcli validate"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml

@@ -61,7 +61,15 @@ void LoopSeam(Samples& s, double fade) {
     s.resize(len);
 }
 
-bool WriteWav(const std::string& path, const Samples& s, double gain) {
+// Halves the sample rate: each pair of samples becomes its mean (a gentle low-pass first), for
+// long clips whose content lies well below a quarter of the rate.
+Samples HalfRate(const Samples& s) {
+    Samples out(s.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = 0.5 * (s[2 * i] + s[2 * i + 1]);
+    return out;
+}
+
+bool WriteWav(const std::string& path, const Samples& s, double gain, int rate = kRate) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
@@ -73,8 +81,8 @@ bool WriteWav(const std::string& path, const Samples& s, double gain) {
     u32(16);
     u16(1);  // PCM
     u16(1);  // mono
-    u32(kRate);
-    u32(kRate * 2);
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate) * 2);
     u16(2);
     u16(16);
     std::fwrite("data", 1, 4, f);
@@ -295,6 +303,96 @@ Samples StoryMusic() {
     });
 }
 
+// ---- the second act's tracks: one arranger, four tunes ----
+
+// A plucked string: a bright attack that mellows as it dies away.
+double Pluck(double f, double t, double decay) {
+    if (t < 0) return 0;
+    double bright = std::exp(-t * 9.0);
+    return (std::sin(kTau * f * t) + (0.45 * bright) * std::sin(kTau * 2 * f * t) +
+            (0.2 * bright) * std::sin(kTau * 3 * f * t)) *
+           Envelope(t, 0.003, decay);
+}
+
+// Eight bars over a chord cycle: a pad and a bass under an arpeggio that walks the chord's tones
+// by `pattern` (one entry per step: 0 root, 1 third, 2 fifth, 3 root an octave up, -1 rest),
+// with an optional soft shaker of noise on the off-steps.
+struct Tune {
+    double bpm;
+    int beatsPerBar;
+    int stepsPerBeat;
+    std::vector<Chord> chords;  // one per bar, repeated
+    std::vector<int> pattern;   // beatsPerBar * stepsPerBeat entries
+    bool bells;                 // bells for the arpeggio, else plucked strings
+    int octave;                 // of the arpeggio, from C4
+    double noteDecay;
+    double shaker;              // loudness of the off-step shaker (0: none)
+    bool bassOnEveryBeat;       // a walking bass instead of one long note a bar
+};
+
+Samples Arrange(const Tune& tune) {
+    const double beat = 60.0 / tune.bpm, bar = tune.beatsPerBar * beat, step = beat / tune.stepsPerBeat;
+    const int bars = 8, steps = tune.beatsPerBar * tune.stepsPerBeat;
+    Noise n(57);
+    LowPass hiss(6000), body(1500);
+    return MakeLoop(bars * bar, 2.5, [&](double t) {
+        double out = 0;
+        for (int k = 0; k < 2; ++k) {  // this bar, and the previous one still ringing
+            int b = static_cast<int>(t / bar) - k;
+            if (b < 0 || b >= bars) continue;  // nothing new after the end: its tail wraps round
+            const Chord& c = tune.chords[static_cast<size_t>(b) % tune.chords.size()];
+            const double tb = t - b * bar;
+            const int tones[] = {c.root, c.root + c.third, c.root + c.fifth, c.root + 12};
+            for (int v = 0; v < 3; ++v) out += Pad(Pitch(tones[v] - 12), tb, bar - 0.2) * 0.07;
+            if (tune.bassOnEveryBeat) {
+                for (int q = 0; q < tune.beatsPerBar; ++q) {
+                    const int walk[] = {0, 2, 3, 2};
+                    out += Pluck(Pitch(tones[walk[q % 4]] - 24), tb - q * beat, 0.35) * 0.2;
+                }
+            } else {
+                out += std::sin(kTau * Pitch(c.root - 24) * tb) * Envelope(tb, 0.05, 1.4) * 0.22;
+            }
+            for (int e = 0; e < steps; ++e) {
+                const int tone = tune.pattern[static_cast<size_t>(e)];
+                if (tone < 0) continue;
+                const double te = tb - e * step;
+                const double f = Pitch(tones[tone] + 12 * tune.octave);
+                out += (tune.bells ? Bell(f, te, tune.noteDecay) : Pluck(f, te, tune.noteDecay)) * 0.15;
+            }
+        }
+        if (tune.shaker > 0) {  // a brush of noise on every off-step
+            const double ts = std::fmod(t, step * 2) - step;
+            const double x = hiss(n.Next()) - body(n.Next() * 0.5);
+            out += ts >= 0 ? x * Envelope(ts, 0.004, 0.03) * tune.shaker : 0;
+        }
+        return out;
+    });
+}
+
+Samples MillMusic() {
+    // Breezy, 104 bpm in G major, I-V-vi-IV: plucked strings running up and down each chord.
+    return Arrange({104, 4, 2, {{7, 4, 7}, {2, 4, 7}, {4, 3, 7}, {0, 4, 7}},
+                    {0, 1, 2, 3, 2, 1, 2, 1}, false, 0, 0.28, 0.5, false});
+}
+
+Samples LoomMusic() {
+    // Thoughtful, 84 bpm in D dorian, i-IV-i-VII: bells over a walking bass.
+    return Arrange({84, 4, 2, {{2, 3, 7}, {7, 4, 7}, {2, 3, 7}, {0, 4, 7}},
+                    {0, -1, 2, 1, 3, -1, 2, 1}, true, 1, 0.45, 0.0, true});
+}
+
+Samples AtticMusic() {
+    // Hushed, 70 bpm in E minor, i-VI-iv-V: a high music box under the eaves.
+    return Arrange({70, 4, 2, {{4, 3, 7}, {0, 4, 7}, {-3, 3, 7}, {-1, 4, 7}},
+                    {3, 2, 1, 2, 0, 2, 1, -1}, true, 1, 0.6, 0.0, false});
+}
+
+Samples HarbourMusic() {
+    // A lilting waltz, 90 bpm in A major, I-IV-I-V: plucked chords that rock like a boat.
+    return Arrange({90, 3, 2, {{-3, 4, 7}, {2, 4, 7}, {-3, 4, 7}, {4, 4, 7}},
+                    {0, -1, 1, 2, 1, 2}, false, 1, 0.4, 0.35, false});
+}
+
 Samples ButtonPress() {
     // A paper button pushed home: a soft low thunk with a short papery tick on top.
     Noise n(41);
@@ -401,6 +499,7 @@ int main(int argc, char** argv) {
         const char* name;
         Samples (*make)();
         double gain;
+        bool halfRate = false;
     } clips[] = {
         {"footsteps_loop", Footsteps, 0.9}, {"click", Click, 0.8},         {"throw", Throw, 0.8},
         {"spring_bounce", Bounce, 0.8},     {"state_switch", StateSwitch, 0.7}, {"wind_loop", Wind, 0.7},
@@ -409,10 +508,16 @@ int main(int argc, char** argv) {
         {"button_press", ButtonPress, 0.8}, {"mech_loop", MechLoop, 0.6},     {"car_loop", CarLoop, 0.6},
         {"bird_flap", BirdFlap, 0.7},       {"platform_loop", PlatformLoop, 0.6},
         {"water_loop", WaterLoop, 0.7},
+        // The second act's tracks are written at half the rate: soft tones well below 5 kHz, and
+        // half the bytes to load (the browser build carries every clip).
+        {"music_mill", MillMusic, 0.9, true},   {"music_loom", LoomMusic, 0.9, true},
+        {"music_attic", AtticMusic, 0.9, true}, {"music_harbour", HarbourMusic, 0.9, true},
     };
     for (const Clip& c : clips) {
         std::string path = dir + "/" + c.name + ".wav";
-        if (!WriteWav(path, c.make(), c.gain)) {
+        const bool written = c.halfRate ? WriteWav(path, HalfRate(c.make()), c.gain, kRate / 2)
+                                        : WriteWav(path, c.make(), c.gain);
+        if (!written) {
             std::fprintf(stderr, "[Synth] Could not write %s\n", path.c_str());
             return 1;
         }

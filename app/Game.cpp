@@ -200,6 +200,9 @@ private:
         windowOptions_.height = height_;
         windowOptions_.software = options_.software;
         windowOptions_.fullscreen = options_.fullscreen;
+        // The command line's mode and size (and a replay's size, which its positions mean)
+        // hold for the whole run: window modes stored by earlier runs are not applied.
+        windowOptions_.modeChosen = options_.fullscreen || options_.width > 0 || options_.height > 0 || hasReplay_;
         window_ = &engine_.Service<Window>();
         if (headless_) return;
         if (!platform::HasDisplay()) {

@@ -30,13 +30,10 @@ int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
-// The window mode chosen in an earlier run, applied before the first scene loads. A window that
-// was opened full screen (the executable's --fullscreen) stays so.
-HOST_STARTUP_HOOK(WindowModeRestore) {
-    Prefs& prefs = Prefs::Shared();
-    if (!prefs.HasKey(PauseWindowModeButton::PREF_KEY) || Window::Fullscreen()) return;
-    PauseWindowModeButton::ApplyWindowMode(prefs.GetInt(PauseWindowModeButton::PREF_KEY, 1) == 1, kStartupHeightRatio);
-}
+// The window mode chosen in an earlier run, applied before the first scene loads, unless the
+// run chose the window's mode or size itself (--fullscreen, --width, --height, a replay's size):
+// the command line wins for the whole run.
+HOST_STARTUP_HOOK(WindowModeRestore) { PauseWindowModeButton::ApplyStoredMode(); }
 
 HOST_REGISTER_COMPONENT(PauseWindowModeButton, 0) {
     t.Field("label", &PauseWindowModeButton::label);
@@ -75,16 +72,31 @@ void PauseWindowModeButton::ApplyWindowMode(bool fullscreen, float heightRatio) 
     Window::SetResolution(s.width, s.height, false);
 }
 
-void PauseWindowModeButton::OnCreate() {
-    // 1. The stored choice, else the mode the window is in.
+void PauseWindowModeButton::ApplyStoredMode() {
     Prefs& prefs = Prefs::Shared();
-    if (prefs.HasKey(PREF_KEY))
-        _isFullscreen = prefs.GetInt(PREF_KEY, 1) == 1;
-    else
-        _isFullscreen = Window::Mode() != WindowMode::Windowed;
-    ApplyMode(_isFullscreen);
+    if (!prefs.HasKey(PREF_KEY)) return;
+    Window* window = Engine::Exists() ? Engine::Current().FindService<Window>() : nullptr;
+    if (window && window->modeChosenAtOpen()) return;
+    ApplyWindowMode(prefs.GetInt(PREF_KEY, 1) == 1, kStartupHeightRatio);
+}
+
+bool PauseWindowModeButton::WindowIsFullscreen() { return Window::Fullscreen() || Window::Mode() != WindowMode::Windowed; }
+
+// The button shows the mode the window is in and changes nothing: the stored choice was applied
+// when the game started (or the command line's mode holds), and a player's window keeps its size
+// and mode when the pause panel first appears.
+void PauseWindowModeButton::OnCreate() {
+    _isFullscreen = WindowIsFullscreen();
     UpdateLabel();
     HoverLightsOff();
+}
+
+// The settings panel (opened over the pause panel) can change the mode too: the label follows.
+void PauseWindowModeButton::OnFrame() {
+    if (WindowIsFullscreen() == _isFullscreen) return;
+    _isFullscreen = !_isFullscreen;
+    UpdateLabel();
+    if (_isPointerOver) RefreshHoverLight();
 }
 
 void PauseWindowModeButton::ApplyMode(bool fullscreen) { ApplyWindowMode(fullscreen, windowHeightRatio); }

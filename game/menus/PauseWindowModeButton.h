@@ -1,8 +1,9 @@
 // A button on the pause panel that switches the desktop window between full screen and a 16:9
 // window and remembers the choice under "TQ_WindowMode_IsFullscreen" (1 full screen, 0
-// windowed). The stored choice is applied again when the program starts and whenever a button
-// is created; with nothing stored the window keeps the mode it started in and nothing is stored
-// until the button is used.
+// windowed). The stored choice is applied when the program starts (unless the command line chose
+// the window's mode or size) and when the player uses the button; a button that is created only
+// shows the mode the window is in, so the window keeps its size and mode when the pause panel
+// first appears. With nothing stored nothing is stored until the button is used.
 //
 // The windowed size: h = round(clamp(windowHeightRatio, 0.3, 0.9) × the main display's height),
 // w = round(h × 16 / 9), halves going to the even neighbour.
@@ -44,12 +45,17 @@ class PauseWindowModeButton : public host::Component {
     static Size WindowedSize(float heightRatio, int displayHeight);
     // Full screen (a maximised window with the full-screen flag) or the 16:9 window.
     static void ApplyWindowMode(bool fullscreen, float heightRatio);
+    // The choice stored by an earlier run, applied at start (a start-up hook) unless the run
+    // chose the window's mode or size itself.
+    static void ApplyStoredMode();
 
     void OnCreate() override;
+    void OnFrame() override;
     void OnPointerEnter(const host::PointerEvent&) override;
     void OnPointerExit(const host::PointerEvent&) override;
 
 private:
+    static bool WindowIsFullscreen();
     void HoverLightsOff();
 
     bool _isFullscreen = true;

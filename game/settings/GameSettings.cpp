@@ -82,7 +82,7 @@ void GameSettings::Load(const Prefs& prefs) {
     v.reducedMotion = ReadInt(prefs, kReducedMotionKey, 0, 1, 0) == 1;
     v.pauseOnFocusLoss = ReadInt(prefs, kPauseOnFocusLossKey, 0, 1, 0) == 1;
     Engine* engine = Engine::Exists() ? &Engine::Current() : nullptr;
-    if (Window* w = engine ? engine->FindService<Window>() : nullptr; w && w->openedFullscreen()) v.fullscreen.reset();
+    if (Window* w = engine ? engine->FindService<Window>() : nullptr; w && w->modeChosenAtOpen()) v.fullscreen.reset();
     Apply();
 }
 

@@ -30,7 +30,8 @@ public:
     static constexpr const char* kPauseOnFocusLossKey = "PS_Settings_PauseOnFocusLoss";
 
     // Reads every setting from the store (defaults for missing keys) and applies them. A window
-    // opened full screen (the executable's --fullscreen) stays so whatever was stored.
+    // whose mode or size the command line chose (--fullscreen, --width, --height, a replay's
+    // size) keeps it whatever was stored.
     static void Load(const host::Prefs& prefs);
     // Applies the settings in use: the two groups' volumes, the window mode if one was chosen.
     static void Apply();

@@ -9,9 +9,14 @@
 #include "host/render/GpuSlot.h"
 #include "host/render/Screen.h"
 #include "host/render/Sprite.h"
+#include "host/render/WindowNative.h"
 
 namespace host {
 namespace {
+
+// How long SDL's size of a window may differ from its real one before the window is given
+// SDL's size: a window manager answers a full-screen request well within this.
+constexpr uint64_t kSizeSettleMs = 250;
 
 constexpr int kOffscreenDisplayWidth = 1920;
 constexpr int kOffscreenDisplayHeight = 1080;
@@ -184,6 +189,9 @@ bool Window::Open(const WindowOptions& options) {
     accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     fullscreen_ = options.fullscreen;
     mode_ = options.fullscreen ? WindowMode::Fullscreen : WindowMode::Windowed;
+    askedWidth_ = askedHeight_ = 0;
+    sizeMismatchSince_ = 0;
+    givenWidth_ = givenHeight_ = 0;
     UpdateSize();
     // Game controllers: SDL reports each one already plugged in as an added device at the
     // first pump, and later ones as they come. Headless runs take input from replays only.
@@ -248,16 +256,65 @@ void Window::UpdateSize() {
     }
 }
 
+// SDL draws at the size it believes the window has and maps the pointer by it. A full-screen
+// request without a window manager leaves the real window as it was while SDL believes it
+// covers the display: the picture would be cut and clicks land off their mark. When the two
+// still differ after a moment, the window is given SDL's size (full screen: the display's
+// bounds), once until the two agree again.
+void Window::KeepToDrawable() {
+    if (!window_ || options_.headless) return;
+    SDL_Window* w = AsWindow(window_);
+    int sdlW = 0, sdlH = 0, realW = 0, realH = 0;
+    SDL_GetWindowSize(w, &sdlW, &sdlH);
+    if (detail::NativeWindowSize(window_, realW, realH) && (realW != sdlW || realH != sdlH)) {
+        const uint64_t now = SDL_GetTicks64();
+        if (sizeMismatchSince_ == 0) {
+            sizeMismatchSince_ = now;
+        } else if (now - sizeMismatchSince_ >= kSizeSettleMs && (givenWidth_ != sdlW || givenHeight_ != sdlH)) {
+            SDL_Rect bounds{0, 0, sdlW, sdlH};
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w), &bounds);
+            const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+            const int x = full ? bounds.x : bounds.x + (bounds.w - sdlW) / 2;
+            const int y = full ? bounds.y : bounds.y + (bounds.h - sdlH) / 2;
+            if (detail::NativeMoveResize(window_, x, y, sdlW, sdlH))
+                Log::Info("[Window] The desktop left the window at " + std::to_string(realW) + " x " +
+                          std::to_string(realH) + " where " + std::to_string(sdlW) + " x " + std::to_string(sdlH) +
+                          " was asked; the window is given that size.");
+            givenWidth_ = sdlW;
+            givenHeight_ = sdlH;
+            sizeMismatchSince_ = 0;
+        }
+    } else {
+        sizeMismatchSince_ = 0;
+        givenWidth_ = givenHeight_ = 0;
+    }
+    UpdateSize();
+}
+
 const std::vector<WindowEvent>& Window::PumpEvents() {
     events_.clear();
     if (!window_) return events_;
-    int winW = 1, winH = 1;
-    SDL_GetWindowSize(AsWindow(window_), &winW, &winH);
-    const float sx = winW > 0 ? static_cast<float>(width_) / static_cast<float>(winW) : 1.0f;
-    const float sy = winH > 0 ? static_cast<float>(height_) / static_cast<float>(winH) : 1.0f;
+    const int widthBefore = width_, heightBefore = height_;
+    KeepToDrawable();
+    if (width_ != widthBefore || height_ != heightBefore) {
+        WindowEvent resized;
+        resized.type = WindowEvent::Type::Resized;
+        resized.width = width_;
+        resized.height = height_;
+        events_.push_back(resized);
+    }
+    // A point of the window (top left, y down) as a pixel of the picture (bottom left, y up), by
+    // the sizes as they are when the event is read: a resize earlier in the same pump counts.
     auto toScreen = [&](float x, float y) {
+        int winW = 1, winH = 1;
+        SDL_GetWindowSize(AsWindow(window_), &winW, &winH);
+        const float sx = winW > 0 ? static_cast<float>(width_) / static_cast<float>(winW) : 1.0f;
+        const float sy = winH > 0 ? static_cast<float>(height_) / static_cast<float>(winH) : 1.0f;
         return Vector2{x * sx, static_cast<float>(height_) - y * sy};
     };
+    // A window that moves or changes size under a still pointer gets no motion: the pointer's
+    // place in the picture is read again at the end of the pump.
+    bool placeChanged = events_.size() > 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         WindowEvent out;
@@ -312,6 +369,10 @@ const std::vector<WindowEvent>& Window::PumpEvents() {
                     out.type = WindowEvent::Type::Resized;
                     out.width = width_;
                     out.height = height_;
+                    placeChanged = true;
+                } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+                    placeChanged = true;
+                    continue;
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     out.type = WindowEvent::Type::FocusLost;
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -324,6 +385,19 @@ const std::vector<WindowEvent>& Window::PumpEvents() {
                 continue;
         }
         events_.push_back(out);
+    }
+    if (placeChanged && !SDL_GetRelativeMouseMode() && SDL_GetMouseFocus() == AsWindow(window_)) {
+        int gx = 0, gy = 0, wx = 0, wy = 0, winW = 0, winH = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(AsWindow(window_), &wx, &wy);
+        SDL_GetWindowSize(AsWindow(window_), &winW, &winH);
+        const int x = gx - wx, y = gy - wy;
+        if (x >= 0 && y >= 0 && x < winW && y < winH) {
+            WindowEvent moved;
+            moved.type = WindowEvent::Type::PointerMove;
+            moved.position = toScreen(static_cast<float>(x), static_cast<float>(y));
+            events_.push_back(moved);
+        }
     }
     return events_;
 }

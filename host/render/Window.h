@@ -33,6 +33,9 @@ struct WindowOptions {
     bool software = false;   // skip OpenGL and use the software renderer
     bool vsync = true;       // windowed runs only
     bool fullscreen = false;
+    // The command line chose the window's mode or size (or a replay its size): window modes
+    // stored by earlier runs are not applied at start.
+    bool modeChosen = false;
 };
 
 // What happened at the window since the last pump, in screen pixels (origin bottom left, y up).
@@ -87,6 +90,9 @@ public:
     bool headless() const { return options_.headless; }
     // The window was opened full screen (the executable's --fullscreen).
     bool openedFullscreen() const { return options_.fullscreen; }
+    // The run chose the window's mode or size when it opened it (full screen, a size, a
+    // replay's size): a mode stored by an earlier run is not applied to it.
+    bool modeChosenAtOpen() const { return options_.modeChosen || options_.fullscreen; }
     // "opengl", "opengles2", "software" ... (empty when closed).
     const std::string& rendererName() const { return rendererName_; }
     bool accelerated() const { return accelerated_; }
@@ -94,7 +100,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Collects the window's events since the last call (none headless).
+    // Collects the window's events since the last call (none headless). The picture's size
+    // and the pointer's mapping follow the window's drawable as it is now, whatever the desktop
+    // did to the window (a Resized event says when it changed); a window that nothing gave the
+    // size SDL draws at (full screen without a window manager) is given that size here.
     const std::vector<WindowEvent>& PumpEvents();
     // Minimised or hidden: nothing drawn into the window would be seen.
     bool hidden() const;
@@ -141,6 +150,7 @@ public:
 private:
     void ApplyMode();
     void UpdateSize();
+    void KeepToDrawable();
     bool TranslateGamepad(const void* sdlEvent, WindowEvent& out);
     void CloseGamepads();
 
@@ -151,6 +161,8 @@ private:
     bool accelerated_ = false;
     int width_ = 0, height_ = 0;
     int askedWidth_ = 0, askedHeight_ = 0;
+    uint64_t sizeMismatchSince_ = 0;   // SDL's size and the real one differ since (ms), 0: agree
+    int givenWidth_ = 0, givenHeight_ = 0;  // the size last given to the window by KeepToDrawable
     uint32_t generation_ = 0;
     bool fullscreen_ = false;
     WindowMode mode_ = WindowMode::Windowed;

@@ -187,34 +187,78 @@ TEST(PauseWindowMode, TheWindowIsSixteenByNineOfTheDisplayHeightShare) {
     }
 }
 
-// Started in a window with nothing stored, the button keeps the window (16:9 at 0.7 of the
-// display) and stores nothing; using it goes to full screen and stores 1 on disk at once.
-TEST_F(PauseMenuTest, TheWindowModeButtonKeepsTheStartModeUntilUsedAndRemembersTheChoice) {
+// A button that is created (the pause panel appearing) shows the mode the window is in and
+// changes nothing; using it switches the mode and stores the choice on disk at once; a later
+// button (the next level's) shows the mode the window is in then.
+TEST_F(PauseMenuTest, TheWindowModeButtonKeepsTheWindowUntilUsedAndRemembersTheChoice) {
     ASSERT_EQ(Window::Mode(), WindowMode::Windowed);
+    Prefs().SetInt(PauseWindowModeButton::PREF_KEY, 1);  // stored earlier: applied at start only
     auto* b = Build("Mode", [](SceneObject* o) { return o->AddComponent<PauseWindowModeButton>(); });
     EXPECT_FALSE(b->isFullscreen());
     EXPECT_FALSE(Window::Fullscreen());
-    EXPECT_EQ(Window::WindowWidth(), 1344);
-    EXPECT_EQ(Window::WindowHeight(), 756);
-    EXPECT_FALSE(Prefs().HasKey(PauseWindowModeButton::PREF_KEY));
+    EXPECT_EQ(Window::Mode(), WindowMode::Windowed);
+    EXPECT_EQ(Window::WindowWidth(), 0) << "no size was asked";
+    Prefs().DeleteKey(PauseWindowModeButton::PREF_KEY);
 
     b->ToggleWindowMode();
     EXPECT_TRUE(b->isFullscreen());
     EXPECT_TRUE(Window::Fullscreen());
     EXPECT_EQ(Window::Mode(), WindowMode::Maximized);
     EXPECT_EQ(PrefsOnDisk().GetInt(PauseWindowModeButton::PREF_KEY, -1), 1);
-
-    // A later button (the next level's) reads the choice back; a stored 0 gives the window.
-    Prefs().SetInt(PauseWindowModeButton::PREF_KEY, 0);
-    auto* later = Build("Mode2", [](SceneObject* o) {
-        auto* m = o->AddComponent<PauseWindowModeButton>();
-        m->windowHeightRatio = 0.5f;
-        return m;
-    });
-    EXPECT_FALSE(later->isFullscreen());
+    b->ToggleWindowMode();
     EXPECT_FALSE(Window::Fullscreen());
-    EXPECT_EQ(Window::Mode(), WindowMode::Windowed);
-    EXPECT_EQ(Window::WindowHeight(), 540);
+    EXPECT_EQ(Window::WindowWidth(), 1344) << "16:9 at 0.7 of the display's 1080";
+    EXPECT_EQ(Window::WindowHeight(), 756);
+    EXPECT_EQ(PrefsOnDisk().GetInt(PauseWindowModeButton::PREF_KEY, -1), 0);
+
+    // Full screen set elsewhere (the settings panel): a new button shows it, the old one follows.
+    PauseWindowModeButton::ApplyWindowMode(true, 0.7f);
+    auto* later = Build("Mode2", [](SceneObject* o) { return o->AddComponent<PauseWindowModeButton>(); });
+    EXPECT_TRUE(later->isFullscreen());
+    EXPECT_TRUE(Window::Fullscreen());
+    Frames(1);
+    EXPECT_TRUE(b->isFullscreen());
+}
+
+// The stored choice is applied when the game starts, unless the run chose the window's mode or
+// size itself (--fullscreen, --width, --height, a replay): then the command line's holds.
+TEST_F(PauseMenuTest, TheStoredWindowModeIsAppliedAtStartUnlessTheRunChoseOne) {
+    struct Case {
+        const char* what;
+        int stored;  // -1: nothing stored
+        bool openFullscreen, modeChosen;
+        bool fullscreenAfter;
+        int askedHeight;
+    } cases[] = {
+        {"nothing stored", -1, false, false, false, 0},
+        {"windowed stored", 0, false, false, false, 756},
+        {"full screen stored", 1, false, false, true, 0},
+        {"--fullscreen over windowed stored", 0, true, false, true, 0},
+        {"--width over full screen stored", 1, false, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowOptions o;
+        o.headless = true;
+        o.width = 64;
+        o.height = 36;
+        o.fullscreen = c.openFullscreen;
+        o.modeChosen = c.modeChosen;
+        ASSERT_TRUE(Window::Current().Open(o));
+        if (c.stored >= 0)
+            Prefs().SetInt(PauseWindowModeButton::PREF_KEY, c.stored);
+        else
+            Prefs().DeleteKey(PauseWindowModeButton::PREF_KEY);
+        PauseWindowModeButton::ApplyStoredMode();
+        EXPECT_EQ(Window::Fullscreen(), c.fullscreenAfter);
+        EXPECT_EQ(Window::WindowHeight(), c.askedHeight);
+        auto* b = Build("Mode", [](SceneObject* obj) { return obj->AddComponent<PauseWindowModeButton>(); });
+        EXPECT_EQ(b->isFullscreen(), c.fullscreenAfter) << "the button shows the window's mode";
+        EXPECT_EQ(Window::Fullscreen(), c.fullscreenAfter) << "and changes nothing";
+        engine->Destroy(&b->object());
+        Frames(1);
+        Window::Current().Close();
+    }
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ HOST_REGISTER_COMPONENT(PinholeThreadOrchestratorV3, 0) {
     t.Field("textFadeOutSeconds", &C::textFadeOutSeconds);
     t.Field("nextObjectAfterC", &C::nextObjectAfterC);
     t.Field("nextObjectFadeInSeconds", &C::nextObjectFadeInSeconds);
+    t.Field("showAtEnd", &C::showAtEnd);
     t.Field("_didLockPlayer", &C::_didLockPlayer);
     t.Field("started", &C::started);
     t.Field("uiClicked", &C::uiClicked);
@@ -370,6 +371,10 @@ Routine PinholeThreadOrchestratorV3::CoRun() {
     }
     if (setCursorToRegularOnStart) StartRoutine(SwapCursorToRegular_EOF());
     LockPlayerControls(false);
+
+    // 12. What the tutorial was the way to.
+    for (const Ref<SceneObject>& obj : showAtEnd)
+        if (SceneObject* o = obj.Get(); o && !o->activeSelf()) o->SetActive(true);
 }
 
 Routine PinholeThreadOrchestratorV3::Wrap(Routine routine, std::function<void()> onDone) {

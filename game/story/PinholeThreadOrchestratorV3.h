@@ -10,7 +10,9 @@
 //   - UI group B fades out and is destroyed while group C fades in;
 //   - the texts of C appear one by one, stay, and disappear one by one;
 //   - a last object fades in;
-//   - the player is set back to Normal ("SetPlayerState"), the cursor to regular, and unlocked.
+//   - the player is set back to Normal ("SetPlayerState"), the cursor to regular, and unlocked;
+//   - the objects of `showAtEnd` are set active: what the tutorial prepares the player for (a
+//     level's first real pinhole pair) is only there once it has been taught.
 //
 // Every fade runs on real time (smoothstep for canvas groups, texts and the slide; linear for
 // the props' materials; shortest fade 0.0001 s). Disabling or destroying the component kills
@@ -88,6 +90,7 @@ class PinholeThreadOrchestratorV3 : public host::Component {
     float textFadeOutSeconds = 0.6f;
     host::Ref<host::SceneObject> nextObjectAfterC;
     float nextObjectFadeInSeconds = 0.8f;
+    std::vector<host::Ref<host::SceneObject>> showAtEnd;
 
     // Marks a gate as hit (for scene bindings) and tries to start.
     void GateUIHit();

@@ -1,5 +1,6 @@
 #include "game/story/ToggleCameraBloodOnTrigger.h"
 
+#include "host/core/Engine.h"
 #include "host/core/Tween.h"
 #include "host/physics/Collider.h"
 #include "host/render/Camera.h"
@@ -34,6 +35,7 @@ void ToggleCameraBloodOnTrigger::OnCreate() {
 
 void ToggleCameraBloodOnTrigger::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag(playerTag)) return;
+    ++_playerInside;
     if (role == Role::KnockFadeOutOnly) {
         StartBorderFadeOut();
         return;
@@ -44,7 +46,15 @@ void ToggleCameraBloodOnTrigger::OnTriggerEnter(Collider& other) {
 
 void ToggleCameraBloodOnTrigger::OnTriggerExit(Collider& other) {
     if (!other.CompareTag(playerTag)) return;
+    if (_playerInside > 0) --_playerInside;
     if (role == Role::BloodAndKnockShow && disableOnExit) SetBlood(false);
+}
+
+void ToggleCameraBloodOnTrigger::OnDisable() {
+    // The volume's own exit calls stop with it.
+    const bool wasInside = _playerInside > 0;
+    _playerInside = 0;
+    if (wasInside && role == Role::BloodAndKnockShow && disableOnExit) SetBlood(false);
 }
 
 void ToggleCameraBloodOnTrigger::SetBlood(bool on) {
@@ -70,7 +80,10 @@ void ToggleCameraBloodOnTrigger::SetBlood(bool on) {
 void ToggleCameraBloodOnTrigger::ShowBorderImmediate() {
     SceneObject* border = canvasBorder.Get();
     if (!border) return;
-    StopRoutine(fadeRoutine);
+    // Every fade of this border stops, also one that a fading volume of its own runs: left
+    // running, it would take the border away while the player is back in the pricking volume.
+    for (ToggleCameraBloodOnTrigger* other : FindAll<ToggleCameraBloodOnTrigger>())
+        if (other->canvasBorder.Get() == border) other->StopRoutine(other->fadeRoutine);
     border->SetActive(true);
     if (CanvasGroup* group = borderGroup.Get()) group->alpha = 1.0f;
 }

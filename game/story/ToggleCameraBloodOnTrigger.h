@@ -33,9 +33,11 @@ class ToggleCameraBloodOnTrigger : public host::Component {
     void OnCreate() override;
     void OnTriggerEnter(host::Collider& other) override;
     void OnTriggerExit(host::Collider& other) override;
+    void OnDisable() override;
 
 private:
     host::RoutineHandle fadeRoutine;
+    int _playerInside = 0;  // player colliders inside the volume
 };
 
 }  // namespace game

@@ -160,7 +160,7 @@ TEST(LevelCheckpoints, TheDemoSavesTheRecordTheStateDumpShows) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const scenario::Dump run =
-        scenario::PlayTo("content/replays/Level1-demo.jsonl", dir / "data", dir / "dump.json", 1000);
+        scenario::PlayTo("content/replays/Level1-demo.jsonl", dir / "data", dir / "dump.json", 1062);
     ASSERT_EQ(run.exitCode, 0);
     const nlohmann::json& dump = run.doc;
     ASSERT_FALSE(dump.is_discarded());

@@ -18,9 +18,11 @@ bool AbilityButtonEnabled(const Dump& d, const std::string& name) {
 
 // Plays the built-in demo of the first level headless, the way the play command does without
 // a display, and follows the player through the state dumps: over the gap, up the spring onto
-// the ledge, through the wind and the thread curtain, held in place while the thread tutorial
+// the ledge, down its steps, an airplane through the wind and the door's slot onto the button
+// that opens the door, through the thread curtain, held in place while the thread tutorial
 // plays (the needle hole on the screen, then the pinhole in the paper) and handed back in the
-// normal state, and past the invisible wall once the pinhole pair is threaded. While the
+// normal state (only then is the pinhole pair there), and past the invisible wall once the pair
+// is threaded. While the
 // tutorial's hints pulse only the thread button of the ability buttons can be used.
 TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
     const scenario::TempDir tmp("demo_test");
@@ -35,11 +37,12 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
     } checkpoints[] = {
         {300, 6.0f, 10.0f, 0.7f, "over the gap", -1, nullptr, 1},
         {560, 16.0f, 23.0f, 2.6f, "on the ledge, reached with a spring"},
-        {1000, 36.5f, 40.0f, 0.7f, "past the cut thread curtain, the tutorial's hints shown", 0, nullptr, 0},
-        {1200, 37.5f, 39.0f, 0.7f, "held while the thread tutorial plays", 1, "Thread"},
-        {1415, 37.5f, 39.0f, 0.7f, "the tutorial over: free again, in the normal state", 0, "Normal", 1},
-        {1540, 42.0f, 43.6f, 0.7f, "held by the invisible wall", 0},
-        {1720, 45.0f, 56.0f, 0.7f, "past the wall the threaded pinhole pair removed", 0, "Thread"},
+        {860, 26.0f, 32.0f, 0.7f, "below the steps, walking under the door the airplane opened", -1, "PaperAirplane"},
+        {1062, 36.5f, 40.0f, 0.7f, "past the cut thread curtain, the tutorial's hints shown", 0, nullptr, 0},
+        {1250, 37.5f, 39.0f, 0.7f, "held while the thread tutorial plays", 1, "Thread"},
+        {1465, 37.5f, 39.0f, 0.7f, "the tutorial over: free again, in the normal state", 0, "Normal", 1},
+        {1590, 42.0f, 43.6f, 0.7f, "held by the invisible wall", 0},
+        {1770, 45.0f, 56.0f, 0.7f, "past the wall the threaded pinhole pair removed", 0, "Thread"},
     };
     for (const Checkpoint& c : checkpoints) {
         SCOPED_TRACE(c.what);
@@ -56,7 +59,17 @@ TEST(DemoReplay, ThePlayerCrossesTheFirstLevel) {
             EXPECT_EQ(controller["movementLocked"], c.locked == 1);
             EXPECT_EQ(controller["jumpLocked"], c.locked == 1);
         }
-        if (c.frame == 1415) {
+        if (c.frame == 860) {
+            // The airplane flew through the door's slot and pressed the button behind it.
+            EXPECT_EQ(d.Field("AirplaneGate", "ButtonDoor", "hasMoved"), true);
+            EXPECT_GT(d.Y("AirplaneGate/Door"), 2.5f);
+        }
+        if (c.frame == 1062) {
+            // The pinhole pair is not there before the tutorial has taught it.
+            EXPECT_FALSE(d.Active("PinholeA"));
+            EXPECT_FALSE(d.Active("PinholeB"));
+        }
+        if (c.frame == 1465) {
             // What the tutorial leaves: the pinholes it taught, its props and its first hint
             // gone; the badge it slid into the corner still there.
             for (const char* gone : {"TutorialPinhole", "TutorialProps", "ThreadTutorialCanvas/NeedlePinhole",

@@ -158,6 +158,10 @@ TEST_F(Level1, ThreadingThePairShowsEachIconOnce) {
         SCOPED_TRACE(aFirst ? "A first" : "B first");
         if (!aFirst) Load();
         player->SetPlayerState(game::PlayerState::Thread);
+        // The pair is there once the thread tutorial is over (it shows them).
+        Named("PinholeA")->SetActive(true);
+        Named("PinholeB")->SetActive(true);
+        Frames(1);
         auto* a = Named("PinholeA")->GetComponent<game::Pinhole>();
         auto* b = Named("PinholeB")->GetComponent<game::Pinhole>();
         SceneObject* icons[] = {Named("PlayerIconA"), Named("PlayerIconB")};

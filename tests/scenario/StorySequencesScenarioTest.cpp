@@ -33,7 +33,7 @@ std::unique_ptr<Engine> LoadLevel(const char* name) {
 // The thread tutorial's hints (the needle hole, its hint, the pinhole in the paper) stay hidden
 // until the player comes to them, also when the player arrives by the checkpoint beside them.
 TEST(ThreadTutorialScenario, TheHintsAppearWhenThePlayerArrives) {
-    for (float arriveAt : {36.8f, 38.5f}) {
+    for (float arriveAt : {37.8f, 38.5f}) {
         SCOPED_TRACE(arriveAt);
         auto engine = LoadLevel("Level1");
         ASSERT_NE(engine, nullptr);

@@ -206,6 +206,7 @@ keyboard.")
 
   set(CPACK_DEBIAN_DATA_PACKAGE_NAME ${PAPERSTITCH_DATA_PACKAGE})
   set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_DATA_PACKAGE_SOURCE ${PAPERSTITCH_PACKAGE})  # both come from one source
   set(CPACK_DEBIAN_DATA_DESCRIPTION
       "side-on puzzle platformer of paper, buttons and thread - game data
 The player walks, jumps, throws paper airplanes, places springs, cuts threads

@@ -85,7 +85,7 @@ TEST(Level3Road, TheCameraNeverShowsPastEitherEndOfALevel) {
 // At the far end of Level3, seated on the bench, the view stops at the end wall.
 TEST(Level3Road, AtTheEndOfLevel3TheViewStopsAtTheEndWall) {
     TempDir tmp("camera_bounds_end");
-    const Dump d = scenario::PlayTo("content/replays/Level3-demo.jsonl", tmp.dir / "data", tmp.dir / "dump.json", 700);
+    const Dump d = scenario::PlayTo("content/replays/Level3-demo.jsonl", tmp.dir / "data", tmp.dir / "dump.json", 1100);
     ASSERT_EQ(d.Field("Player", "PlayerSitLock", "sitting"), true);
     const Extent e = LevelExtent(d);
     const float half = HalfViewWidth(d, 1280, 720);

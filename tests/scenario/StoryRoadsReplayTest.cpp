@@ -12,22 +12,25 @@ using nlohmann::json;
 using scenario::Dump;
 using scenario::FollowReplay;
 
-// Level3: the player walks right (the paper block over the road drops behind them), hops the gap
+// Level3: the player walks right (the paper block over the road drops behind them), snips the two
+// threads so that the bridge comes down into the gap, lets the plank down into the pit by its wire
 // and walks onto the bench; the character sits on the seat with the controls off, the five slides
 // play with their captions and the story music, and the fader takes the game to Chapter2.
 TEST(StoryRoadsReplay, TheBenchSeatsThePlayerAndTheSlidesLeadToChapter2) {
     FollowReplay("story_roads", "content/replays/Level3-demo.jsonl", {
-        {640, "seated on the bench, the story not yet begun",
+        {1060, "seated on the bench, the story not yet begun",
          [](const Dump& d) {
              EXPECT_EQ(d.Field("Player", "PlayerSitLock", "sitting"), true);
              EXPECT_EQ(d.Field("Bench", "SeatZone", "used"), true);
              EXPECT_EQ((*d.Component("Player", "PlayerController"))["enabled"], false);
-             EXPECT_EQ((*d.Object("Player"))["position"], json::array({24.0, 0.95, 0.0})) << "on the seat point";
+             EXPECT_EQ((*d.Object("Player"))["position"], json::array({29.0, 0.95, 0.0})) << "on the seat point";
+             EXPECT_NEAR(d.Y("LineBridge/Deck"), -0.15f, 0.01f) << "the bridge down, level with the road";
+             EXPECT_NEAR(d.Y("WirePlank/Plank"), -0.15f, 0.02f) << "the plank down in the pit";
              EXPECT_FALSE(d.Active("Story"));
              EXPECT_EQ(d.Field("FallingPaperBlock", "BreakableBody", "activated"), true) << "woken as the player passed";
              EXPECT_LT((*d.Object("FallingPaperBlock"))["position"][1].get<float>(), 0.5f) << "fallen onto the road";
          }},
-        {1250, "all five slides up, the last caption showing, the story music on",
+        {1680, "all five slides up, the last caption showing, the story music on",
          [](const Dump& d) {
              EXPECT_TRUE(d.Active("Story"));
              for (int i = 1; i <= 5; ++i) {
@@ -40,7 +43,7 @@ TEST(StoryRoadsReplay, TheBenchSeatsThePlayerAndTheSlidesLeadToChapter2) {
              EXPECT_GT(d.Alpha("Story/Caption5", "UiText"), 0.5f);
              EXPECT_TRUE(d.Logged("[FiveImagesSequenceWithTextn] 开始时切歌 → music_story"));
          }},
-        {1560, "on to Chapter2",
+        {2000, "on to Chapter2",
          [](const Dump& d) {
              EXPECT_EQ(d.doc["activeScene"], "Chapter2");
              EXPECT_EQ((*d.Component("Player", "PlayerController"))["enabled"], true) << "a new player, free";

@@ -1,5 +1,5 @@
-# Read by cpack before it makes the Debian packages (CPACK_PROJECT_CONFIG_FILE): computes the
-# program package's Depends field with dpkg-shlibdeps.
+# Read by cpack before it makes a package (CPACK_PROJECT_CONFIG_FILE): for the Debian packages,
+# computes the program package's Depends field with dpkg-shlibdeps.
 #
 # dpkg-shlibdeps reads the libraries an ELF file links and names their packages, at the lowest
 # versions that have every symbol it uses. It runs here on the built program together with the
@@ -8,6 +8,10 @@
 # either needs.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
+endif()
+if(NOT CPACK_PAPERSTITCH_LAYOUT STREQUAL "Debian")
+  message(FATAL_ERROR "This build has the ${CPACK_PAPERSTITCH_LAYOUT} install layout; the Debian packages are made "
+                      "from a build of the Debian layout: packaging/build-debs.sh.")
 endif()
 
 include(${CPACK_PAPERSTITCH_BINARIES})

@@ -224,12 +224,15 @@ templates, animations, replays, sprites and sounds.")
        "set(PAPERSTITCH_PROGRAM \"$<TARGET_FILE:paperstitch>\")\nset(PAPERSTITCH_RUNTIME_LIBRARIES \"$<TARGET_FILE:paperstitch_runtime_libraries>\")\n")
   set(CPACK_PAPERSTITCH_BINARIES ${PROJECT_BINARY_DIR}/packaging/binaries.cmake)
   set(CPACK_PAPERSTITCH_GAME_DEPENDS "fonts-dejavu-core")
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianDepends.cmake)
 else()
   # A tarball of the plain prefix, which runs wherever it is unpacked.
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-on puzzle platformer of paper, buttons and thread")
 endif()
+# Read by cpack: computes the Debian packages' dependencies, and refuses to make Debian packages
+# of the GNU layout.
+set(CPACK_PAPERSTITCH_LAYOUT ${PAPERSTITCH_INSTALL_LAYOUT})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianDepends.cmake)
 include(CPack)
 
 # The installed game runs: the test installs this build into a folder of its own, component by

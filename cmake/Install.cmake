@@ -40,7 +40,9 @@ file(RELATIVE_PATH PAPERSTITCH_CONTENT_FROM_PROGRAM ${bindir_full} ${content_ful
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Release.h.in ${PROJECT_BINARY_DIR}/generated/host/core/Release.h @ONLY)
 
 # The package names, the AppStream identifier and the contact address are used by the package
-# metadata, the copyright file and the metainfo file alike.
+# metadata, the copyright file and the metainfo file alike. The project has no domain of its
+# own yet: "paperstitch.example" (a name reserved for examples, which reaches nobody) stands in
+# for it in both the identifier and the address, to be replaced together.
 set(PAPERSTITCH_PACKAGE paperstitch)
 set(PAPERSTITCH_DATA_PACKAGE paperstitch-data)
 set(PAPERSTITCH_APPSTREAM_ID example.paperstitch.paperstitch)
@@ -161,7 +163,8 @@ add_custom_command(
 add_custom_target(paperstitch_packaging_files ALL DEPENDS ${man_page} ${changelog_gz})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 
-# Every package carries the copyright file and the changelog in its own documentation folder.
+# Every package carries the copyright file and the changelog in its own documentation folder
+# (changelog.gz: the packages are native, their version has no Debian revision).
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
 foreach(component game data)
   if(component STREQUAL "game")

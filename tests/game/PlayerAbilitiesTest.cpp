@@ -6,6 +6,8 @@
 #include "host/audio/AudioSource.h"
 #include "host/packages/BreakableBody.h"
 #include "host/packages/SliceBlade.h"
+#include "host/ui/UiImage.h"
+#include "host/ui/UiRect.h"
 #include "tests/game/PlayerFixture.h"
 
 using namespace host;
@@ -182,6 +184,30 @@ TEST_F(AbilityButtonsTest, ButtonsSwitchDirectlyAndTheLitOneReturnsToNormal) {
     toggle->UseThread();
     EXPECT_EQ(player->GetPlayerState(), PlayerState::Normal);
     EXPECT_EQ(Lit(), (Lights{false, false, false, false}));
+}
+
+// The chosen ability reads at a glance: a ring around its button, well outside the button's own
+// edge, and on no other button.
+TEST_F(AbilityButtonsTest, TheChosenButtonIsRingedAndNoOtherIs) {
+    const char* names[] = {"AirplaneButton", "SpringButton", "ScissorButton", "ThreadButton"};
+    for (int chosen = 0; chosen < 4; ++chosen) {
+        SCOPED_TRACE(names[chosen]);
+        buttons->transform().Find(names[chosen])->object().GetComponent<UiButton>()->Click();
+        Frames(1);
+        for (int i = 0; i < 4; ++i) {
+            Transform* button = buttons->transform().Find(names[i]);
+            const Rect2D face = button->object().GetComponent<UiRect>()->ScreenRect();
+            int rings = 0;
+            for (UiImage* image : button->object().GetComponentsInChildren<UiImage>(false)) {
+                if (&image->object() == &button->object() || !image->sprite) continue;
+                const Rect2D r = image->rectangle()->ScreenRect();
+                if (r.width() < face.width() * 1.3f) continue;  // not a ring around the button
+                EXPECT_TRUE(r.Contains({face.xMin, face.yMin}) && r.Contains({face.xMax, face.yMax}));
+                ++rings;
+            }
+            EXPECT_EQ(rings, i == chosen ? 1 : 0) << names[i];
+        }
+    }
 }
 
 TEST_F(AbilityButtonsTest, AClickOnTheButtonReachesTheToggle) {

@@ -5,6 +5,8 @@
 
 #include "game/cursor/Mouse2.h"
 #include "host/input/Input.h"
+#include "host/packages/SliceBlade.h"
+#include "host/physics/Collider.h"
 
 namespace game {
 
@@ -18,7 +20,9 @@ HOST_REGISTER_COMPONENT(BladeCursorFollow, 1000) {
     t.Field("requireScissorMode", &BladeCursorFollow::requireScissorMode);
     t.Field("scissorActiveFallback", &BladeCursorFollow::scissorActiveFallback);
     t.Field("maxRayDistance", &BladeCursorFollow::maxRayDistance);
+    t.Field("look", &BladeCursorFollow::look);
     t.Field("_cam", &BladeCursorFollow::_cam);
+    t.Field("_stroking", &BladeCursorFollow::_stroking);
 }
 
 void BladeCursorFollow::OnCreate() {
@@ -44,27 +48,61 @@ bool BladeCursorFollow::TryGetScreenPosition(Vector2& screen) const {
 }
 
 void BladeCursorFollow::OnLateFrame() {
+    const bool following = Follow();
+    if (!following) _stroking = false;
+    ShowLook(following);
+}
+
+void BladeCursorFollow::OnDisable() {
+    _stroking = false;
+    ShowLook(false);
+}
+
+void BladeCursorFollow::ShowLook(bool show) {
+    if (SpriteRenderer* r = look.Get()) {
+        if (r->enabled() != show) r->SetEnabled(show);
+        if (Mouse2* manager = Mouse2::I()) manager->SetPointerHidden(show);
+    }
+}
+
+bool BladeCursorFollow::Follow() {
     // 1. Nothing without a camera, outside the scissor mode (when required), or without a position.
     Camera* camera = _cam.Get();
-    if (!camera) return;
+    if (!camera) return false;
     if (requireScissorMode) {
         Mouse2* manager = Mouse2::I();
         const bool active = manager ? manager->IsScissorActive() : scissorActiveFallback;
-        if (!active) return;
+        if (!active) return false;
     }
     Vector2 screen;
-    if (!TryGetScreenPosition(screen)) return;
+    if (!TryGetScreenPosition(screen)) return false;
 
     // 2. The camera's ray through the point, against the plane z = depth.
     const float planeZ = planeRef ? planeRef->position().z : targetZ;
     const Ray ray = camera->ScreenPointToRay(screen);
-    if (Approximately(ray.direction.z, 0.0f)) return;  // parallel to the plane
+    if (Approximately(ray.direction.z, 0.0f)) return false;  // parallel to the plane
     const float distance = (planeZ - ray.origin.z) / ray.direction.z;
-    if (distance <= 0.0f) return;  // behind the camera
+    if (distance <= 0.0f) return false;  // behind the camera
 
-    // 3. The blade goes to the point, held on the plane.
+    // 3. The blade goes to the point, held on the plane, cutting along the way it came within
+    // the stroke.
     const Vector3 point = ray.GetPoint(std::min(distance, maxRayDistance));
-    transform().SetPosition({point.x, point.y, planeZ});
+    const Vector3 to{point.x, point.y, planeZ};
+    if (_stroking)
+        if (SliceBlade* blade = GetComponent<SliceBlade>()) blade->SliceAlong(_strokeFrom, to, BladeRadius());
+    transform().SetPosition(to);
+    _strokeFrom = to;
+    _stroking = true;
+    return true;
+}
+
+float BladeCursorFollow::BladeRadius() const {
+    // The blade's sphere, in world units.
+    if (auto* sphere = GetComponent<SphereCollider>()) {
+        const Vector3 s = transform().lossyScale();
+        return sphere->radius() * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    }
+    return 0.1f;
 }
 
 }  // namespace game

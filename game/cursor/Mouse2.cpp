@@ -195,7 +195,14 @@ void Mouse2::OnFrame() {
     }
 }
 
+void Mouse2::SetPointerHidden(bool hidden) {
+    pointerHidden_ = hidden;
+    if (UiImage* image = uiCursorImage.Get())
+        if (image->enabled() == hidden) image->SetEnabled(!hidden);
+}
+
 void Mouse2::OnLateFrame() {
+    SetPointerHidden(pointerHidden_);
     if (IsPaused() || IsInsideAny(disableZones)) {
         ApplyModeVisual(Mode::Regular, false);
     } else {

@@ -57,6 +57,11 @@ class Mouse2 : public host::Component {
     void SetScissorCursor() { SetMode(Mode::Scissor); }
     void SetThreadCursor() { SetMode(Mode::Thread); }
     bool IsScissorActive() const;
+    // Hides the pointer image (or shows it again) while something else draws the pointer's
+    // place: the scissor blade under a finger that cuts (`BladeCursorFollow`). Takes effect at
+    // once and holds until changed.
+    void SetPointerHidden(bool hidden);
+    bool pointerHidden() const { return pointerHidden_; }
     std::string GetCursorModeString() const;
     void HideSystemCursor();
     void ShowSystemCursor();
@@ -87,6 +92,7 @@ private:
     host::Routine CoRefreshAfterScene();
 
     bool subscribed_ = false;
+    bool pointerHidden_ = false;
     Mode mode = Mode::Regular;
     host::Ref<host::Canvas> _canvas;
     host::RoutineHandle _enforceLoop;

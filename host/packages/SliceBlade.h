@@ -4,10 +4,15 @@
 // The breakable body is looked up on the touched collider's object, then on its attached rigid
 // body's object; the layer tested is the breakable body's object's. Each cut raises `onSlice`
 // (a cut sound, for example).
+//
+// A blade that a finger drags jumps from where it was drawn last frame to where it is now; a
+// thread between the two places is never touched by the collider itself. `SliceAlong` cuts
+// whatever a sphere swept along that segment crosses, so a fast swipe cuts like a slow one.
 #pragma once
 
 #include "host/core/Component.h"
 #include "host/core/Layers.h"
+#include "host/core/Math.h"
 #include "host/core/Reflection.h"
 #include "host/core/SceneEvent.h"
 
@@ -24,11 +29,18 @@ class SliceBlade : public Component {
 
     // Demolishes the breakable body behind `other` when it may be sliced; true when it was.
     bool TrySlice(Collider& other);
+    // Slices every breakable body that a sphere of `radius` crosses moving from `from` to `to`
+    // (triggers included), each cut at the point of the segment nearest to it; returns how many
+    // were cut.
+    int SliceAlong(Vector3 from, Vector3 to, float radius);
 
     void OnTriggerEnter(Collider& other) override { TrySlice(other); }
     void OnTriggerStay(Collider& other) override { TrySlice(other); }
     void OnContactStart(const Contact& contact) override;
     void OnContactStay(const Contact& contact) override;
+
+private:
+    bool TrySliceAt(Collider& other, Vector3 at);
 };
 
 }  // namespace host

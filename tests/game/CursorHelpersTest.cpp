@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "game/cursor/BladeCursorFollow.h"
 #include "game/cursor/ClickableCollider.h"
@@ -10,7 +11,11 @@
 #include "game/cursor/MouseHoverLight.h"
 #include "host/core/Engine.h"
 #include "host/input/Input.h"
+#include "host/packages/BreakableBody.h"
+#include "host/packages/SliceBlade.h"
 #include "host/physics/Collider.h"
+#include "host/physics/RigidBody.h"
+#include "host/render/SpriteRenderer.h"
 #include "host/render/Camera.h"
 #include "host/render/Screen.h"
 #include "host/render/Sprite.h"
@@ -133,6 +138,63 @@ TEST(BladeCursorFollow, TouchesThatEndedAndRegularZonesDoNotMoveIt) {
     follow->requireScissorMode = false;
     s.Frame();
     EXPECT_LT(follow->transform().position().x, -3.0f);
+}
+
+// A swipe cuts a thread that it crossed between two frames, however far the finger went in one
+// frame; a finger lifted and put down on the other side crosses nothing. While it cuts, the
+// blade's picture is the one pair of scissors on screen (the pointer's look is hidden), and when
+// the finger lifts the picture goes: no blade stays behind where the cut ended.
+TEST(BladeCursorFollow, ASwipeCutsWhatItCrossedAtAnySpeedAndOneScissorsShows) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<float>> strokes;  // x of each frame's touch, one list per stroke
+        bool cut;
+    } cases[] = {
+        {"fast swipe across in one frame", {{-3.0f, 3.0f}}, true},
+        {"slow swipe across", {{-3.0f, -2.0f, -1.0f, -0.4f, -0.2f, 0.0f, 0.2f, 0.4f, 1.0f}}, true},
+        {"fast swipe that stops short", {{-3.0f, -0.6f}}, false},
+        {"lifted and put down beyond the thread", {{-3.0f, -2.0f}, {2.0f, 3.0f}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerScene s;
+        game::BladeCursorFollow* follow = s.MakeBlade({-3, 0, 0});
+        s.engine.BeginStaging();
+        SceneObject& blade = follow->object();
+        blade.AddComponent<RigidBody>()->SetKinematic(true);
+        auto* sphere = blade.AddComponent<SphereCollider>();
+        sphere->SetRadius(0.1f);
+        sphere->SetTrigger(true);
+        blade.AddComponent<SliceBlade>();
+        auto* look = blade.AddComponent<SpriteRenderer>();
+        look->SetEnabled(false);
+        follow->look = look;
+        SceneObject* thread = SceneObject::Create("Thread");
+        thread->AddComponent<BoxCollider>()->SetSize({0.05f, 2.0f, 1.0f});
+        thread->AddComponent<RigidBody>()->SetKinematic(true);
+        auto* breakable = thread->AddComponent<BreakableBody>();
+        s.engine.EndStaging();
+        s.Frame();
+        UiImage* pointer = s.manager->uiCursorImage.Get();
+        ASSERT_NE(pointer, nullptr);
+
+        Input& in = Input::Get();
+        for (const std::vector<float>& stroke : c.strokes) {
+            in.TouchBegin(1, s.ScreenOf({stroke.front(), 0, 0}));
+            s.Frame();
+            for (size_t i = 1; i < stroke.size(); ++i) {
+                in.TouchMove(1, s.ScreenOf({stroke[i], 0, 0}));
+                s.Frame();
+                EXPECT_TRUE(look->enabled());
+                EXPECT_FALSE(pointer->enabled());
+            }
+            in.TouchEnd(1, s.ScreenOf({stroke.back(), 0, 0}));
+            s.Frame(2);
+            EXPECT_FALSE(look->enabled());
+            EXPECT_TRUE(pointer->enabled());
+        }
+        EXPECT_EQ(breakable->demolished(), c.cut);
+    }
 }
 
 TEST(ForceRegularOnButtons, OnlyTheFirstRegistrarAddsAndItsDisableTakesTheButtonOut) {

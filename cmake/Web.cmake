@@ -1,0 +1,55 @@
+# The WebAssembly build (emcmake cmake ... -DPAPERSTITCH_WEB_LIBS=<prefix>): the game for web
+# browsers, on WebGL, OpenAL on Web Audio and the page's events. The third-party libraries come
+# from the prefix that web/libs.sh builds from Debian's source packages; the header-only ones
+# (nlohmann-json, CLI11) are the machine's own headers. No tests or benchmarks: they run natively.
+# The generated content (sprites, sounds, icons) comes from a native build of the content tools
+# (PAPERSTITCH_WEB_CONTENT), since the tools run on the build machine.
+set(PAPERSTITCH_WEB_LIBS "" CACHE PATH "Install prefix of the WebAssembly libraries (web/libs.sh)")
+set(PAPERSTITCH_WEB_CONTENT "" CACHE PATH "The generated content of a native build (its content/ folder)")
+set(PAPERSTITCH_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "Folder of the page, its script, the .wasm and the data")
+if(NOT PAPERSTITCH_WEB_LIBS OR NOT EXISTS "${PAPERSTITCH_WEB_LIBS}/lib/libSDL2.a")
+  message(FATAL_ERROR "PAPERSTITCH_WEB_LIBS must name the prefix web/libs.sh built (got '${PAPERSTITCH_WEB_LIBS}')")
+endif()
+set(PAPERSTITCH_TESTS OFF CACHE BOOL "" FORCE)
+set(PAPERSTITCH_BENCH OFF CACHE BOOL "" FORCE)
+set(PAPERSTITCH_FUZZ OFF CACHE BOOL "" FORCE)
+
+list(PREPEND CMAKE_PREFIX_PATH "${PAPERSTITCH_WEB_LIBS}")
+list(APPEND CMAKE_FIND_ROOT_PATH "${PAPERSTITCH_WEB_LIBS}")
+list(PREPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/web")
+# SDL2 from the prefix, not the toolchain's own package file (which asks for its downloaded port).
+set(SDL2_DIR "${PAPERSTITCH_WEB_LIBS}/lib/cmake/SDL2" CACHE PATH "" FORCE)
+
+# C++ exceptions (the game catches and reports faults) and WebAssembly tail calls: a routine
+# that resumes another (a nested routine's start and end) returns the next coroutine from
+# await_suspend, which must not grow the stack.
+add_compile_options(-fexceptions -mtail-call)
+# Its C++ library has only the experimental coroutine header (host/core/Coroutine.h), which the
+# compiler warns will go; it is what there is here.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions -mtail-call)
+
+# pkg-config files for the libraries the host modules ask pkg-config for: Bullet and libsndfile
+# from the prefix, and the toolchain's own OpenAL.
+set(_web_pc "${CMAKE_BINARY_DIR}/web-pkgconfig")
+file(WRITE "${_web_pc}/bullet.pc" "Name: bullet\nDescription: Bullet\nVersion: 3.24\n"
+     "Cflags: -I${PAPERSTITCH_WEB_LIBS}/include/bullet\n"
+     "Libs: -L${PAPERSTITCH_WEB_LIBS}/lib -lBulletDynamics -lBulletCollision -lLinearMath\n")
+file(WRITE "${_web_pc}/sndfile.pc" "Name: sndfile\nDescription: libsndfile\nVersion: 1.2.0\n"
+     "Cflags: -I${PAPERSTITCH_WEB_LIBS}/include\nLibs: -L${PAPERSTITCH_WEB_LIBS}/lib -lsndfile\n")
+file(WRITE "${_web_pc}/openal.pc" "Name: openal\nDescription: OpenAL on Web Audio\nVersion: 1.1\n"
+     "Cflags: -I${EMSCRIPTEN_SYSROOT}/include/AL\nLibs: -lopenal\n")
+set(ENV{PKG_CONFIG_LIBDIR} "${_web_pc}")
+set(ENV{PKG_CONFIG_PATH} "")
+
+# The header-only libraries: the machine's headers, seen through a folder of links that holds
+# nothing else (the rest of /usr/include is the desktop's C library).
+set(_web_inc "${CMAKE_BINARY_DIR}/web-include")
+foreach(dir nlohmann CLI)
+  if(NOT EXISTS "/usr/include/${dir}")
+    message(FATAL_ERROR "/usr/include/${dir} is missing (scripts/install-deps.sh installs it)")
+  endif()
+  file(MAKE_DIRECTORY "${_web_inc}")
+  file(CREATE_LINK "/usr/include/${dir}" "${_web_inc}/${dir}" SYMBOLIC)
+endforeach()
+set(PAPERSTITCH_WEB_HEADER_ONLY "${_web_inc}")

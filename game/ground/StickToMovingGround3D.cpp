@@ -1,5 +1,8 @@
 #include "game/ground/StickToMovingGround3D.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/core/Engine.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Physics.h"
@@ -29,7 +32,21 @@ HOST_REGISTER_COMPONENT(StickToMovingGround3D, 0) {
     t.Operation("ClearPlatform", &StickToMovingGround3D::ClearPlatform);
 }
 
+namespace {
+// How far inside the footprint's edges the side probes start, so that a body flush with an edge
+// is not counted as standing past it.
+constexpr float kFootInset = 0.02f;
+// Surfaces this close in height count as level.
+constexpr float kSameHeight = 0.005f;
+}  // namespace
+
 void StickToMovingGround3D::OnCreate() { _rb = GetComponent<RigidBody>(); }
+
+const Collider* StickToMovingGround3D::FootprintCollider() const {
+    for (const Collider* c : object().GetComponents<Collider>())
+        if (c->isActiveAndEnabled() && !c->isTrigger()) return c;
+    return nullptr;
+}
 
 Transform* StickToMovingGround3D::GetPlatformRoot(Transform& t) const {
     if (RigidBody* body = t.object().GetComponentInParent<RigidBody>(true)) return &body->transform();
@@ -49,19 +66,43 @@ void StickToMovingGround3D::OnPhysicsStep() {
     const Transform* checkTransform = groundCheck.Get();
     const Vector3 check = checkTransform ? checkTransform->position() : transform().position();
 
-    // 1. Probe straight down from a little above the check point. The world still holds the
-    // ground where it was at the previous step (moved transforms are taken over at the world
-    // step), the same pose as the remembered platform position, so the gap below is measured
-    // against the surface that the displacement of step 4 starts from.
+    // 1. Probe straight down from a little above the check point, and at both sides of the
+    // body's footprint: a body standing on the edge of a platform with its middle past the
+    // edge still stands on it, and must ride it. The highest surface under the footprint is the
+    // one stood on (a platform wins a tie with fixed ground, as when a lift lies flush with the
+    // floor). The world still holds the ground where it was at the previous step (moved
+    // transforms are taken over at the world step), the same pose as the remembered platform
+    // position, so the gap below is measured against the surface that the displacement of
+    // step 4 starts from.
     RaycastHit hit;
-    if (!Physics::Raycast(check + Vector3{0.0f, probeUp, 0.0f}, Vector3::Down(), hit, probeUp + probeDown, groundMask,
-                          QueryTriggers::Ignore)) {
-        ClearPlatform();
-        return;
+    Transform* platform = nullptr;
+    bool found = false;
+    float xs[3] = {check.x, check.x, check.x};
+    int rays = 1;
+    if (const Collider* own = FootprintCollider()) {
+        const Bounds b = own->bounds();
+        const float inset = std::min(kFootInset, b.extents.x);
+        xs[1] = b.min().x + inset;
+        xs[2] = b.max().x - inset;
+        rays = 3;
     }
-    // 2. The platform ridden: the hit collider's body (or root), when it carries the tag.
-    Transform* platform = GetPlatformRoot(hit.collider->transform());
-    if (!platform || (!platformTag.empty() && !platform->object().CompareTag(platformTag))) {
+    for (int i = 0; i < rays; ++i) {
+        RaycastHit h;
+        if (!Physics::Raycast(Vector3{xs[i], check.y + probeUp, check.z}, Vector3::Down(), h, probeUp + probeDown,
+                              groundMask, QueryTriggers::Ignore))
+            continue;
+        // 2. The platform ridden: the hit collider's body (or root), when it carries the tag.
+        Transform* root = GetPlatformRoot(h.collider->transform());
+        if (root && !platformTag.empty() && !root->object().CompareTag(platformTag)) root = nullptr;
+        const bool higher = !found || h.point.y > hit.point.y + kSameHeight;
+        const bool level = found && std::fabs(h.point.y - hit.point.y) <= kSameHeight;
+        if (higher || (level && root && !platform)) {
+            hit = h;
+            platform = root;
+        }
+        found = true;
+    }
+    if (!found || !platform) {
         ClearPlatform();
         return;
     }

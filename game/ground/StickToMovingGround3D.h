@@ -1,4 +1,5 @@
-// A rider on moving ground. Every physics step it probes the ground under its check point and,
+// A rider on moving ground. Every physics step it probes the ground under its check point (and
+// under both sides of its body's footprint) and,
 // while that ground is a platform (the root of the hit collider's body, carrying `platformTag`),
 // moves its own rigid body along with the platform's displacement since the previous step and
 // keeps it pressed onto the surface. The first step on a new platform only remembers where the
@@ -12,6 +13,7 @@
 #include "host/core/Math.h"
 
 namespace host {
+class Collider;
 class RigidBody;
 }
 
@@ -43,6 +45,10 @@ class StickToMovingGround3D : public host::Component {
     void OnPhysicsStep() override;
 
 private:
+    // The body's own solid collider, whose width is the footprint probed; none: the check
+    // point alone.
+    const host::Collider* FootprintCollider() const;
+
     host::Ref<host::RigidBody> _rb;
     host::Ref<host::Transform> _currPlat;
     host::Vector3 _platPrevPos{};

@@ -99,6 +99,39 @@ TEST(StickToMovingGround3D, InheritsThePlatformsStepDisplacement) {
     }
 }
 
+// A body rides moving ground under any part of its footprint: with its middle past the
+// platform's edge, and on a platform lying flush with fixed ground beside it. Fixed ground
+// standing higher than the platform under the same footprint is what the body stands on.
+TEST(StickToMovingGround3D, RidesWhateverPartOfItsFootprintStandsOnThePlatform) {
+    struct Case {
+        const char* what;
+        float riderX;       // the platform spans -2..2, the rider is 0.5 wide
+        float floorTop;     // a fixed floor right of x = 1.9, its top here (NaN: none)
+        float expectDx;
+    } cases[] = {
+        {"middle over the platform", 0.0f, NAN, 0.04f},
+        {"middle past the edge, one side still on it", 2.2f, NAN, 0.04f},
+        {"flush with a fixed floor", 2.1f, 0.0f, 0.04f},
+        {"a higher fixed floor is what it stands on", 2.1f, 0.01f, 0.0f},
+        {"clear of the platform", 2.3f, NAN, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ride r;
+        if (!std::isnan(c.floorTop)) {
+            SceneObject* floor = SceneObject::Create("Floor");
+            floor->SetLayer(kGround);
+            floor->transform().SetPosition({4.9f, c.floorTop - 0.25f, 0});
+            floor->AddComponent<BoxCollider>()->SetSize({6, 0.5f, 1});
+        }
+        r.rider->transform().SetPosition({c.riderX, 0.51f + (std::isnan(c.floorTop) ? 0.0f : std::max(c.floorTop, 0.0f)), 0});
+        r.Stick();
+        const float x0 = r.RiderX();
+        for (int i = 0; i < 3; ++i) r.Step({0.02f, 0, 0});
+        EXPECT_NEAR(r.RiderX() - x0, c.expectDx, 1e-4f);
+    }
+}
+
 // A small gap under the check point is closed while the body is not rising; a rising body is
 // left alone.
 TEST(StickToMovingGround3D, SnapsDownOnlyWhenNotRising) {

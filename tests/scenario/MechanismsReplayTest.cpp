@@ -43,7 +43,9 @@ TEST(MechanismsReplay, ThePlayerMeetsEveryMechanism) {
          [](const Dump& d) {
              EXPECT_FALSE(d.Active(kSection + "DoorThreads/holdThread"));
              EXPECT_TRUE(d.Fields(kSection + "HoldDoor", "ButtonDoor")["hasMoved"].get<bool>());
-             EXPECT_GT(d.Y(kSection + "HoldDoor/Door"), 6.0f);
+             // Open: the player (1.62 tall) passes under it, and its top stays in the beam's slot.
+             EXPECT_GT(d.Y(kSection + "HoldDoor/Door") - 1.3f, 2.6f + 1.7f);
+             EXPECT_LE(d.Y(kSection + "HoldDoor/Door") + 1.3f, 7.05f);
          }},
         {2420, "the cage is lifted and the car has arrived at the high ledge with the player",
          [](const Dump& d) {

@@ -20,4 +20,14 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+// Text joined from its pieces through a stream. Tests join names this way rather than with
+// std::string's operator+, inside which GCC 12 at -O3 reports buffer overflows that cannot happen
+// (-Wstringop-overflow, -Warray-bounds), which would stop the Release build.
+template <typename... Parts>
+std::string Cat(const Parts&... parts) {
+    std::ostringstream out;
+    (out << ... << parts);
+    return out.str();
+}
+
 }  // namespace testfiles

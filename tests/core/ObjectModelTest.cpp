@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/core/Contract.h"
+#include "tests/TestFiles.h"
 #include "tests/core/TestComponents.h"
 
 using namespace host;
@@ -136,7 +137,7 @@ TEST_F(ObjectModel, RefsCompareAndReadEmptyAfterDestruction) {
 TEST_F(ObjectModel, ManyObjectsKeepIndexedLookUpsExact) {
     std::vector<SceneObject*> objs;
     for (int i = 0; i < 200; ++i) {
-        objs.push_back(SceneObject::Create("n" + std::to_string(i % 10)));
+        objs.push_back(SceneObject::Create(testfiles::Cat("n", i % 10)));
         objs.back()->AddComponent<Recorder>();
     }
     for (int i = 0; i < 200; i += 2) Destroy(objs[static_cast<size_t>(i)]);

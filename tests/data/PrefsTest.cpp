@@ -93,7 +93,7 @@ TEST_F(PrefsTest, CorruptFilesAreKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(line.level, LogLevel::Warning);
         EXPECT_NE(line.text.find(reason), std::string::npos) << line.text;
         // Every bad file is kept under its own name, none overwritten.
-        fs::path aside = file.string() + ".corrupt" + (round == 0 ? std::string() : "." + std::to_string(round));
+        fs::path aside = round == 0 ? testfiles::Cat(file.string(), ".corrupt") : testfiles::Cat(file.string(), ".corrupt.", round);
         EXPECT_NE(line.text.find(aside.string()), std::string::npos) << line.text;
         EXPECT_EQ(ReadFile(aside), text);
         EXPECT_FALSE(fs::exists(file));
@@ -109,7 +109,7 @@ TEST_F(PrefsTest, CorruptFilesAreKeptAsideAndTheStoreStartsEmpty) {
 TEST_F(PrefsTest, AFailedSaveLeavesThePreviousFileWhole) {
     // The temporary file cannot be created: with its suffix, its name is longer than the file
     // system allows, though the store's own name is not.
-    const fs::path store = dir / (std::string(249, 'p') + ".json");  // 254 of the 255 allowed
+    const fs::path store = dir / testfiles::Cat(std::string(249, 'p'), ".json");  // 254 of the 255 allowed
     const std::string before = "{\"k\": \"old\"}\n";
     WriteFile(store, before);
     Prefs p(store.string());

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, configures the sanitizer build, builds
-# everything (game, tests, benchmarks) and runs every test.
+# everything (game, tests, benchmarks) and runs every test; then does the same for the Release
+# build of the README (optimised at -O3, where the compiler warns differently), so that a build
+# only Release refuses cannot pass. The two builds share nothing and run one after the other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +23,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # fires depends on memory layout. Heap blocks are still checked; only that interception is off.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# The Release build as the README makes it (no fuzz targets), all of it, and its tests (about ten
+# seconds on two cores).
+release=build/release
+cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAPERSTITCH_FUZZ=OFF
+cmake --build "$release" -j "$jobs"
+ctest --test-dir "$release" --output-on-failure -j "$jobs"

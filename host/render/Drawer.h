@@ -174,6 +174,7 @@ private:
     DrawBatch batch_;
     void* batchTexture_ = nullptr;
     Blending batchBlending_ = Blending::Alpha;
+    std::vector<int> softwareIndices_;  // the batch's triangles as the software renderer gets them
     std::shared_ptr<Texture> white_;
     RenderView view_;
 

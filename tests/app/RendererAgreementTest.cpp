@@ -1,0 +1,87 @@
+// The software renderer, the fallback when OpenGL cannot start, draws the same pictures as the
+// OpenGL renderer: every scene of the build list, at the game's own picture size (large
+// triangles on screen are where the two differed), within what filtering and rounding explain.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/Game.h"
+#include "host/data/Project.h"
+#include "host/render/Drawer.h"
+#include "tests/TestFiles.h"
+
+using namespace host;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<Texture> Picture(const std::string& scene, bool software, const fs::path& dir) {
+    app::GameOptions o;
+    o.headless = true;
+    o.scene = scene;
+    o.frames = 90;  // past the opening fades of the chapter scenes
+    o.software = software;
+    o.dataDir = (dir / (software ? "data-software" : "data-opengl")).string();
+    o.screenshot = (dir / (scene + (software ? "-software.png" : "-opengl.png"))).string();
+    if (app::RunGame(o) != 0) return nullptr;
+    const std::string png = testfiles::ReadFile(o.screenshot);
+    return Capture::DecodePng(std::vector<uint8_t>(png.begin(), png.end()));
+}
+
+}  // namespace
+
+TEST(RendererAgreement, SoftwareAndOpenGLDrawEveryBuildSceneAlike) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("paperstitch_renderers_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Project::Load();
+    const std::vector<std::string> scenes = Project::BuildList();
+    Project::Reset();
+    ASSERT_FALSE(scenes.empty());
+    for (const std::string& scene : scenes) {
+        SCOPED_TRACE(scene);
+        auto gl = Picture(scene, false, dir);
+        auto sw = Picture(scene, true, dir);
+        ASSERT_TRUE(gl && sw);
+        ASSERT_EQ(gl->width, sw->width);
+        ASSERT_EQ(gl->height, sw->height);
+        // The software renderer places corners on whole pixels and filters nothing, so edges
+        // may lie a pixel apart: a pixel agrees when the other picture has its colour within a
+        // pixel of it. A part of the picture drawn from the wrong place differs over an area.
+        const int w = gl->width, h = gl->height;
+        auto at = [](const Texture& t, int x, int y) { return t.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4; };
+        size_t far = 0;
+        double total = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = at(*sw, x, y);
+                int nearest = 255;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
+                        const uint8_t* q = at(*gl, nx, ny);
+                        int worst = 0;
+                        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int{p[c]} - int{q[c]}));
+                        nearest = std::min(nearest, worst);
+                    }
+                if (nearest > 48) ++far;
+                const uint8_t* q = at(*gl, x, y);
+                for (int c = 0; c < 3; ++c) total += std::abs(int{p[c]} - int{q[c]});
+            }
+        const size_t pixels = gl->rgba.size() / 4;
+        const double farShare = static_cast<double>(far) / static_cast<double>(pixels);
+        const double mean = total / static_cast<double>(pixels * 3);
+        EXPECT_LT(farShare, 0.002) << "pictures in " << dir.string();
+        EXPECT_LT(mean, 3.0) << "pictures in " << dir.string();
+        if (!::testing::Test::HasFailure()) {
+            fs::remove(dir / (scene + "-opengl.png"));
+            fs::remove(dir / (scene + "-software.png"));
+        }
+    }
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}

@@ -262,8 +262,9 @@ private:
         sceneName_ = !options_.scene.empty() ? options_.scene : replay_.scene;
         load_ = sceneName_.empty() ? SceneLoader::Current().Load(0) : SceneLoader::Current().LoadNameOrPath(sceneName_);
         if (!load_ || load_->failed) return 3;  // the loader has said why
-        // With --watch: the scene's files, polled by real time in a window and by game time
-        // headless (so that a headless run is the same at every speed). Its refusal line stays
+        // With --watch: the scene's files, sampled by real time in a window and by game time
+        // headless (at the same frames in every run); a change is read once it has settled for
+        // a while of wall-clock time in both. Its refusal line stays
         // in the picture to the end, screenshots included.
         if (options_.watch) {
             watch_.emplace(engine_);

@@ -1,5 +1,7 @@
 #include "app/SceneWatch.h"
 
+#include <chrono>
+
 #include "host/core/Asset.h"
 #include "host/core/Log.h"
 #include "host/data/SceneLoader.h"
@@ -11,7 +13,10 @@ namespace app {
 
 using namespace host;
 
-SceneWatch::SceneWatch(Engine& engine) : engine_(engine) {
+SceneWatch::SceneWatch(Engine& engine)
+    : engine_(engine), wallClock_([] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      }) {
     engine_.sceneLoaded.Add([this](Scene& scene, LoadMode mode) { SceneLoaded(scene, mode); }, this);
 }
 
@@ -66,8 +71,9 @@ void SceneWatch::Poll(double now) {
         }
         if (!(f.seen == f.loaded)) changed = true;
     }
-    if (moving) steadySince_ = now;
-    if (!changed || now - steadySince_ < kSettleSeconds) return;
+    const double wall = wallClock_();
+    if (moving) steadySince_ = wall;
+    if (!changed || wall - steadySince_ < kSettleSeconds) return;
     Reload();
 }
 

@@ -1,7 +1,8 @@
 // Reloading the running scene when its file, or a template it builds, is saved (--watch). The
 // run polls a few times a second from its frame loop: the modification time and size of every
-// watched file. A change is read once the files have stayed as they are for a short while (an
-// editor's save may come in pieces), through the scene loader, which reads and checks the whole
+// watched file. A change is read once the files have stayed as they are for a short while of
+// wall-clock time (an editor's save may come in pieces, and a headless run's frames pass far
+// faster than a save is written), through the scene loader, which reads and checks the whole
 // file first: a refused file changes nothing, the old scene keeps running and the refusal stays
 // on screen until the next good save. A good save rebuilds the scene, and the main camera is put
 // back where it was (placement and view size).
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +30,14 @@ public:
     // Watches the files of a queued or completed load: its scene file and its templates. When
     // the game itself loads another scene in place of it, that scene is watched from then on.
     void Watch(const host::SceneLoadOperation& op);
-    // Once a frame; `now` is a steady clock in seconds. Samples the files at most every
-    // kPollSeconds and reloads once a change has settled for kSettleSeconds.
+    // Once a frame; `now` is the run's clock in seconds (real time in a window, game time
+    // headless, so that a headless run samples at the same frames every time). Samples the files
+    // at most every kPollSeconds of it and reloads once a change has settled for kSettleSeconds
+    // of wall-clock time.
     void Poll(double now);
+    // The wall clock the settling is measured by, in seconds (a steady clock unless a test
+    // sets its own).
+    void SetWallClock(std::function<double()> clock) { wallClock_ = std::move(clock); }
 
     // Why the last save was refused, until the next good one; empty otherwise.
     const std::string& refusal() const { return refusal_; }
@@ -62,7 +69,8 @@ private:
     host::Engine& engine_;
     std::vector<File> files_;
     double nextPoll_ = 0;
-    double steadySince_ = 0;  // when the files last changed between two polls
+    std::function<double()> wallClock_;
+    double steadySince_ = 0;  // wall-clock time when the files were last seen changing
     std::shared_ptr<host::SceneLoadOperation> pending_;
     // The main camera as it was before the reload.
     bool hadCamera_ = false;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "app/SceneWatch.h"
 #include "host/core/Log.h"
@@ -42,6 +43,13 @@ protected:
         engine.Tick(1.0f / 60);
         ASSERT_TRUE(op->done && !op->failed);
         watch.Watch(*op);
+        watch.SetWallClock([this] { return wall; });
+    }
+
+    // A poll at `t` seconds of both the run's clock and the wall clock.
+    void PollAt(double t) {
+        wall = t;
+        watch.Poll(t);
     }
 
     // Saves a file with a modification time of its own (two saves in one clock tick would
@@ -67,6 +75,7 @@ protected:
     SceneWatch watch{engine};
     fs::file_time_type base = fs::file_time_type::clock::now();
     int saves = 0;
+    double wall = 0;
 };
 
 }  // namespace
@@ -83,13 +92,13 @@ TEST_F(SceneWatching, SavesReloadInPlaceKeepingTheCamera) {
     camera->orthographicSize = 7;
 
     Save("scenes/Watched.json", R"({"objects": [)");  // the first half of a save
-    watch.Poll(1.0);
+    PollAt(1.0);
     Save("scenes/Watched.json", SceneText(6));
-    watch.Poll(1.15);
-    watch.Poll(1.3);  // not settled yet
+    PollAt(1.15);
+    PollAt(1.3);  // not settled yet
     engine.Tick(1.0f / 60);
     EXPECT_FLOAT_EQ(X("Box"), 1);
-    watch.Poll(1.45);
+    PollAt(1.45);
     engine.Tick(1.0f / 60);
     EXPECT_FLOAT_EQ(X("Box"), 6);
     EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();
@@ -102,8 +111,8 @@ TEST_F(SceneWatching, SavesReloadInPlaceKeepingTheCamera) {
     EXPECT_TRUE(watch.refusal().empty());
 
     Save("templates/Crate.json", Crate(3));
-    watch.Poll(2.0);
-    watch.Poll(2.3);
+    PollAt(2.0);
+    PollAt(2.3);
     engine.Tick(1.0f / 60);
     SceneObject* lid = engine.FindByName("Lid", true);
     ASSERT_NE(lid, nullptr);
@@ -112,10 +121,10 @@ TEST_F(SceneWatching, SavesReloadInPlaceKeepingTheCamera) {
 
     SceneObject* box = engine.FindByName("Box", true);
     Save("scenes/Watched.json", R"({"objects": [{"name": "Box", "colour": "red"}]})");
-    watch.Poll(4.0);
-    watch.Poll(4.3);
+    PollAt(4.0);
+    PollAt(4.3);
     engine.Tick(1.0f / 60);
-    watch.Poll(5.0);  // the refused save is not read again
+    PollAt(5.0);  // the refused save is not read again
     engine.Tick(1.0f / 60);
     ASSERT_EQ(ErrorLines().size(), 1u);
     EXPECT_NE(ErrorLines()[0].find("colour"), std::string::npos) << ErrorLines()[0];
@@ -123,8 +132,8 @@ TEST_F(SceneWatching, SavesReloadInPlaceKeepingTheCamera) {
     EXPECT_EQ(engine.FindByName("Box", true), box);  // the old scene runs on
 
     Save("scenes/Watched.json", SceneText(2));
-    watch.Poll(6.0);
-    watch.Poll(6.3);
+    PollAt(6.0);
+    PollAt(6.3);
     engine.Tick(1.0f / 60);
     EXPECT_FLOAT_EQ(X("Box"), 2);
     EXPECT_TRUE(watch.refusal().empty());
@@ -135,9 +144,55 @@ TEST_F(SceneWatching, SavesReloadInPlaceKeepingTheCamera) {
     engine.Tick(1.0f / 60);
     EXPECT_EQ(watch.watchedCount(), 1u);
     Save("scenes/Next.json", R"({"objects": [{"name": "Plank", "position": [5, 0, 0]}]})");
-    watch.Poll(7.0);
-    watch.Poll(7.3);
+    PollAt(7.0);
+    PollAt(7.3);
     engine.Tick(1.0f / 60);
     EXPECT_FLOAT_EQ(X("Plank"), 5);
     EXPECT_EQ(engine.FindByName("Box", true), nullptr);
+}
+
+// A headless run plays its frames far faster than real time: a save written as "truncate, then
+// write" is not read half-written however many frames of game time pass in between; it is read
+// once it has stood still for the settle time on the wall clock.
+TEST(SceneWatchHeadless, ASaveSettlesByWallClockTimeNotGameTime) {
+    datatest::TempContent content;
+    content.Write("project.json", R"({"buildList": []})");
+    content.Write("templates/Crate.json", Crate(1));
+    content.Write("scenes/Watched.json", SceneText(1));
+    Engine engine;
+    SceneLoader& loader = engine.Service<SceneLoader>();
+    SceneWatch watch(engine);  // on the real wall clock
+    auto op = loader.LoadFile(content.Path("scenes/Watched.json"));
+    engine.Tick(1.0f / 60);
+    ASSERT_TRUE(op->done && !op->failed);
+    watch.Watch(*op);
+    Log::ClearCapture();
+
+    const fs::path file = content.Path("scenes/Watched.json");
+    const auto base = fs::file_time_type::clock::now();
+    content.Write("scenes/Watched.json", "");  // truncated: the writer has not written yet
+    fs::last_write_time(file, base + std::chrono::seconds(1));
+    double gameTime = 10.0;
+    for (int frame = 0; frame < 120; ++frame, gameTime += 1.0 / 60) {  // two seconds of game time
+        watch.Poll(gameTime);
+        engine.Tick(1.0f / 60);
+    }
+    content.Write("scenes/Watched.json", SceneText(6));
+    fs::last_write_time(file, base + std::chrono::seconds(2));
+    for (int frame = 0; frame < 60; ++frame, gameTime += 1.0 / 60) {
+        watch.Poll(gameTime);
+        engine.Tick(1.0f / 60);
+    }
+    for (const LogLine& l : Log::Captured()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+    EXPECT_TRUE(watch.refusal().empty()) << watch.refusal();
+
+    std::this_thread::sleep_for(std::chrono::duration<double>(SceneWatch::kSettleSeconds + 0.05));
+    for (int frame = 0; frame < 12; ++frame, gameTime += 1.0 / 60) {
+        watch.Poll(gameTime);
+        engine.Tick(1.0f / 60);
+    }
+    SceneObject* box = engine.FindByName("Box", true);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->transform().position().x, 6);
+    for (const LogLine& l : Log::Captured()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
 }

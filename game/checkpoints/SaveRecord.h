@@ -24,7 +24,7 @@ namespace game {
 struct CheckpointInfo {
     std::string sceneName;
     host::Vector3 worldPosition;
-    host::Quaternion worldRotation{0.0f, 0.0f, 0.0f, 0.0f};
+    host::Quaternion worldRotation;  // identity
     float yOverride = 0.0f;  // 0: none; any other value is the exact return height
 };
 

@@ -166,8 +166,12 @@ OrderedJson SceneSchema() {
     }
 
     // The value kinds shared by every field.
+    // The reader refuses a quaternion of (nearly) zero length, which is no rotation; the schema
+    // refuses those whose four components are all within 5e-7 of zero (a length of at most 1e-6).
+    OrderedJson quaternion = NumberArray(4, "a quaternion [x, y, z, w], not zero");
+    quaternion["not"] = {{"items", {{"minimum", -5e-7}, {"maximum", 5e-7}}}};
     defs["rotation"] = {{"anyOf",
-                         {NumberArray(4, "a quaternion [x, y, z, w]"),
+                         {std::move(quaternion),
                           {{"type", "object"},
                            {"properties", {{"euler", NumberArray(3, "[x, y, z] in degrees")}}},
                            {"required", {"euler"}},

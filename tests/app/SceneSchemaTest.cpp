@@ -5,9 +5,15 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/Game.h"
 #include "host/core/Component.h"
+#include "host/core/Engine.h"
+#include "host/core/Log.h"
+#include "host/data/DescribeTypes.h"
 #include "host/data/JsonValue.h"
+#include "host/data/SceneLoader.h"
 #include "host/data/Project.h"
 #include "host/data/SceneSchema.h"
 #include "tests/TestFiles.h"
@@ -21,7 +27,7 @@ using testfiles::ReadFile;
 
 // A small validator of the JSON Schema keywords the scene schema uses (draft-07: type, enum,
 // const, properties, required, additionalProperties, items, minItems, maxItems, minimum, maximum,
-// pattern (only the colour's), anyOf, oneOf, allOf, if/then/else, $ref into the definitions). The first failure is
+// pattern (only the colour's), anyOf, oneOf, allOf, not, if/then/else, $ref into the definitions). The first failure is
 // kept with the place it was found at.
 class Validator {
 public:
@@ -127,6 +133,7 @@ private:
             for (const Json& option : *one) fits += Quiet(option, v) ? 1 : 0;
             if (fits != 1) return Fail(at, "fits " + std::to_string(fits) + " of oneOf");
         }
+        if (auto no = s.find("not"); no != s.end() && Quiet(*no, v)) return Fail(at, "fits what \"not\" refuses");
         if (auto cond = s.find("if"); cond != s.end()) {
             if (Quiet(*cond, v)) {
                 if (auto then = s.find("then"); then != s.end() && !Check(*then, v, at)) return false;
@@ -246,6 +253,53 @@ TEST_F(SceneSchemaTest, RefusesMisspeltMembersFieldsAndValues) {
         R"({"format": 1, "objects": [{"name": "A", "layer": 3, "rotation": {"euler": [0, 0, 5]},
             "components": [{"type": "Camera", "fields": {"clearMode": 1, "backgroundColor": "#F2E8D5"}}]}]})",
         fine, error));
+    EXPECT_TRUE(validator.Validate(fine, error)) << error;
+}
+
+// What --describe-types lists is what a scene may say: a scene holding every concrete type with
+// every field at its listed default loads, and conforms to the schema.
+TEST_F(SceneSchemaTest, EveryTypeWithItsListedDefaultsLoadsAndConforms) {
+    Json described;
+    std::string error;
+    ASSERT_TRUE(ParseJsonText(DescribeTypesJson(), described, error)) << error;
+    Json objects = Json::array();
+    for (const Json& type : described["types"]) {
+        if (type["abstract"].get<bool>() || type["name"] == "Transform") continue;
+        Json fields = Json::object();
+        for (const Json& field : type["fields"]) fields[field["name"].get<std::string>()] = field["default"];
+        objects.push_back({{"name", type["name"]},
+                           {"components", Json::array({{{"type", type["name"]}, {"fields", std::move(fields)}}})}});
+    }
+    const Json doc = {{"objects", std::move(objects)}};
+    const Json schema = Schema();
+    Validator validator(schema);
+    EXPECT_TRUE(validator.Validate(doc, error)) << error;
+
+    const fs::path file = fs::path(::testing::TempDir()) / ("paperstitch_every_type_" + std::to_string(::getpid()) + ".json");
+    testfiles::WriteFile(file, doc.dump(1));
+    Engine engine;
+    Log::ClearCapture();
+    auto op = engine.Service<SceneLoader>().LoadFile(file.string());
+    engine.Tick(1.0f / 60);
+    fs::remove(file);
+    ASSERT_TRUE(op);
+    EXPECT_TRUE(op->done && !op->failed) << op->error;
+}
+
+// A zero quaternion is refused by the loader ("a rotation quaternion may not be zero"), and so by
+// the schema; a unit one is fine.
+TEST_F(SceneSchemaTest, RefusesAZeroRotationQuaternion) {
+    const Json schema = Schema();
+    Validator validator(schema);
+    std::string error;
+    for (const char* text : {R"({"objects": [{"name": "A", "rotation": [0, 0, 0, 0]}]})",
+                             R"({"objects": [{"name": "A", "rotation": [0.0, -0.0, 0, 0.0]}]})"}) {
+        Json doc;
+        ASSERT_TRUE(ParseJsonText(text, doc, error)) << error;
+        EXPECT_FALSE(validator.Validate(doc, error)) << text;
+    }
+    Json fine;
+    ASSERT_TRUE(ParseJsonText(R"({"objects": [{"name": "A", "rotation": [0, 0, 0, 1]}]})", fine, error));
     EXPECT_TRUE(validator.Validate(fine, error)) << error;
 }
 

@@ -23,6 +23,11 @@ struct AssetState {
     std::vector<ContentRoot> searchRoots;
     std::map<std::string, AssetLoader, std::less<>> loaders;
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache;  // key: type + ':' + path
+    struct Failure {
+        std::string line;    // the registry's error line, without its prefix
+        std::string reason;  // why, for a caller that says it in its own line
+    };
+    std::map<std::string, Failure, std::less<>> failures;  // why each cached nullptr failed
     std::string loadError;  // the reason given by the loader running now
 };
 
@@ -136,21 +141,47 @@ std::string Assets::Resolve(std::string_view path) {
 }
 
 std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view path) {
+    std::string whyNot;
+    bool firstFailure = false;
+    std::shared_ptr<Asset> asset = Load(assetType, path, whyNot, &firstFailure);
+    if (firstFailure) {
+        std::string key = std::string(assetType) + ':' + std::string(path);
+        if (auto it = State().failures.find(key); it != State().failures.end()) Log::Error("[Assets] " + it->second.line);
+    }
+    return asset;
+}
+
+std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view path, std::string& whyNot) {
+    return Load(assetType, path, whyNot, nullptr);
+}
+
+std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view path, std::string& whyNot,
+                                    bool* firstFailure) {
     AssetState& s = State();
     std::string key = std::string(assetType) + ':' + std::string(path);
-    if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
-    // A failed load is remembered too, so that it is reported once, not at every reference.
-    if (!SafeContentPath(path) || Resolve(path).empty()) {
-        s.cache.emplace(key, nullptr);
-        Log::Error("[Assets] Refused asset path \"" + std::string(path) + "\": it must stay inside the content folder.");
-        return nullptr;
+    if (auto it = s.cache.find(key); it != s.cache.end()) {
+        if (!it->second) {
+            auto why = s.failures.find(key);
+            whyNot = why != s.failures.end() ? why->second.reason : std::string();
+        }
+        return it->second;
     }
+    // A failed load is remembered too, with its reason, so that it is reported once, not at
+    // every reference.
+    auto fail = [&](std::string line, std::string reason) -> std::shared_ptr<Asset> {
+        whyNot = reason;
+        s.failures.insert_or_assign(key, AssetState::Failure{std::move(line), std::move(reason)});
+        s.cache.emplace(key, nullptr);
+        if (firstFailure) *firstFailure = true;
+        return nullptr;
+    };
+    if (!SafeContentPath(path) || Resolve(path).empty())
+        return fail("Refused asset path \"" + std::string(path) + "\": it must stay inside the content folder.",
+                    "the path must stay inside the content folder");
     auto loader = s.loaders.find(assetType);
-    if (loader == s.loaders.end()) {
-        s.cache.emplace(key, nullptr);
-        Log::Error("[Assets] No loader for asset type " + std::string(assetType) + " (\"" + std::string(path) + "\").");
-        return nullptr;
-    }
+    if (loader == s.loaders.end())
+        return fail("No loader for asset type " + std::string(assetType) + " (\"" + std::string(path) + "\").",
+                    "no loader for asset type " + std::string(assetType));
     // Loaders may load other assets (a mixer group loads its mixer file), so the reason slot is
     // saved around the call.
     std::string outerError = std::move(s.loadError);
@@ -159,10 +190,10 @@ std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view
     std::string reason = std::move(s.loadError);
     s.loadError = std::move(outerError);
     if (!asset) {
-        s.cache.emplace(key, nullptr);
-        Log::Error("[Assets] Could not load " + std::string(assetType) + " \"" + std::string(path) + "\"" +
-                   (reason.empty() ? std::string(".") : ": " + reason + (reason.back() == '.' ? "" : ".")));
-        return nullptr;
+        std::string line = "Could not load " + std::string(assetType) + " \"" + std::string(path) + "\"" +
+                           (reason.empty() ? std::string(".") : ": " + reason + (reason.back() == '.' ? "" : "."));
+        if (!reason.empty() && reason.back() == '.') reason.pop_back();
+        return fail(std::move(line), reason.empty() ? "its loader refused it" : std::move(reason));
     }
     if (asset->path().empty()) asset->SetPath(std::string(path));
     if (Log::DebugEnabled()) Log::Debug("[Assets] Loaded " + std::string(assetType) + " \"" + std::string(path) + "\".");
@@ -172,16 +203,22 @@ std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view
 
 void Assets::SetLoadError(std::string reason) { State().loadError = std::move(reason); }
 
-void Assets::ClearCache() { State().cache.clear(); }
+void Assets::ClearCache() {
+    State().cache.clear();
+    State().failures.clear();
+}
 
 void Assets::Forget(std::string_view assetType) {
-    auto& cache = State().cache;
-    for (auto it = cache.begin(); it != cache.end();) {
-        const std::string& key = it->first;
-        const bool ofType = key.size() > assetType.size() && key.compare(0, assetType.size(), assetType) == 0 &&
-                            key[assetType.size()] == ':';
-        it = ofType ? cache.erase(it) : std::next(it);
-    }
+    auto forget = [assetType](auto& map) {
+        for (auto it = map.begin(); it != map.end();) {
+            const std::string& key = it->first;
+            const bool ofType = key.size() > assetType.size() && key.compare(0, assetType.size(), assetType) == 0 &&
+                                key[assetType.size()] == ':';
+            it = ofType ? map.erase(it) : std::next(it);
+        }
+    };
+    forget(State().cache);
+    forget(State().failures);
 }
 
 }  // namespace host

@@ -56,6 +56,14 @@ public:
     static std::shared_ptr<A> Load(std::string_view path) {
         return std::dynamic_pointer_cast<A>(Load(A::kAssetType, path));
     }
+    // The same for a caller that reports the failure in its own one line: nothing is logged, and
+    // `whyNot` says why, without a closing full stop (also when the failure is remembered from an
+    // earlier load).
+    static std::shared_ptr<Asset> Load(std::string_view assetType, std::string_view path, std::string& whyNot);
+    template <typename A>
+    static std::shared_ptr<A> Load(std::string_view path, std::string& whyNot) {
+        return std::dynamic_pointer_cast<A>(Load(A::kAssetType, path, whyNot));
+    }
     // Called by a loader that fails, to say why: the registry's one error line for the failed
     // load then ends with the reason.
     static void SetLoadError(std::string reason);
@@ -67,6 +75,10 @@ public:
     // Drops every cached asset of one type (loaded and failed alike), so that the next load of
     // each path reads its file again; assets already handed out stay as they are.
     static void Forget(std::string_view assetType);
+
+private:
+    static std::shared_ptr<Asset> Load(std::string_view assetType, std::string_view path, std::string& whyNot,
+                                       bool* firstFailure);
 };
 
 }  // namespace host

@@ -164,9 +164,13 @@ private:
         if (instance) {
             if (!templ->is_string() || templ->get_ref<const std::string&>().empty())
                 return FailAt(where, "\"template\" expects the content path of a template");
-            std::shared_ptr<Template> t = Assets::Load<Template>(templ->get_ref<const std::string&>());
+            // The registry says nothing: the refusal of the file is the one line, with its reason.
+            std::string whyNot;
+            std::shared_ptr<Template> t = Assets::Load<Template>(templ->get_ref<const std::string&>(), whyNot);
             e = &d_.objects_[static_cast<size_t>(index)];
-            if (!t) return FailAt(where, "template \"" + templ->get<std::string>() + "\" could not be loaded");
+            if (!t)
+                return FailAt(where, "template \"" + templ->get<std::string>() + "\" could not be loaded" +
+                                         (whyNot.empty() ? std::string() : ": " + whyNot));
             e->instanceOf = t;
             AddTemplatePath(templ->get_ref<const std::string&>());
             for (const std::string& inner : t->document().templatePaths()) AddTemplatePath(inner);

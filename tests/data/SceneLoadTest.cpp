@@ -485,11 +485,17 @@ TEST_F(SceneLoading, ScenesPlaceTemplateInstancesWithOverrides) {
         EXPECT_EQ(ErrorLines()[0], "[SceneLoader] " + content.Path("Bad.json") + ": " + message);
     }
 
-    Log::ClearCapture();
+    // A template that cannot be loaded is one line, the loader's, saying why; also when the
+    // failure is remembered from the first time.
     content.Write("NoTemplate.json", R"({"objects": [{"template": "templates/none.json"}]})");
-    EXPECT_TRUE(loader.LoadFile(content.Path("NoTemplate.json"))->failed);
-    EXPECT_EQ(ErrorLines().back(), "[SceneLoader] " + content.Path("NoTemplate.json") +
-                                       ": objects[0]: template \"templates/none.json\" could not be loaded");
+    for (int round = 0; round < 2; ++round) {
+        Log::ClearCapture();
+        EXPECT_TRUE(loader.LoadFile(content.Path("NoTemplate.json"))->failed);
+        ASSERT_EQ(ErrorLines().size(), 1u) << ErrorLines().front();
+        EXPECT_EQ(ErrorLines()[0], "[SceneLoader] " + content.Path("NoTemplate.json") +
+                                       ": objects[0]: template \"templates/none.json\" could not be loaded: "
+                                       "templates/none.json: the file cannot be read (no such file)");
+    }
 }
 
 // "<instance id>/<path>" names an object inside a template instance, also through an instance

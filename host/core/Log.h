@@ -55,6 +55,14 @@ public:
     // True when a captured line at `level` contains `fragment`.
     static bool Contains(std::string_view fragment, LogLevel level);
     static size_t Count(std::string_view fragment);
+
+    // Text from outside the program (a scene file's names and values, the preferences, a
+    // replay, a saved record) as a log line quotes it: in double quotes, with quotes,
+    // backslashes, control characters and bytes that are not UTF-8 escaped (so a line stays one
+    // line of readable text), and cut after kQuoteLimit bytes at a character boundary, with the
+    // full length said: "abc..." (10485760 bytes). Every line that quotes such text uses this.
+    static std::string Quote(std::string_view text);
+    static constexpr size_t kQuoteLimit = 100;
 };
 
 }  // namespace host

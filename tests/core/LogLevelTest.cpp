@@ -70,3 +70,22 @@ TEST(LogLevel, ChoosesWhatIsWrittenAndDebugLinesAreCapturedOnlyWhenAskedFor) {
     EXPECT_FALSE(LogLevelFromName("verbose", unused));
     EXPECT_FALSE(LogLevelFromName("", unused));
 }
+
+// Text from outside is quoted on one line of readable length: escaped, and cut at a character
+// boundary with its full length said.
+TEST(LogQuote, CutsAndEscapesOutsideText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Level1", "\"Level1\""},
+        {"", "\"\""},
+        {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
+        {"two\nlines\tand\r\x01", "\"two\\nlines\\tand\\r\\x01\""},
+        {"\xff\xfe bad", "\"\\xff\\xfe bad\""},
+        {"\xe7\xba\xb8 paper", "\"\xe7\xba\xb8 paper\""},  // UTF-8 stays as it is
+        {std::string(Log::kQuoteLimit, 'a'), "\"" + std::string(Log::kQuoteLimit, 'a') + "\""},
+        {std::string(10 << 20, 'L'), "\"" + std::string(Log::kQuoteLimit, 'L') + "...\" (10485760 bytes)"},
+        // A three-byte character that would straddle the limit is left out whole.
+        {std::string(Log::kQuoteLimit - 1, 'a') + "\xe7\xba\xb8",
+         "\"" + std::string(Log::kQuoteLimit - 1, 'a') + "...\" (" + std::to_string(Log::kQuoteLimit + 2) + " bytes)"},
+    };
+    for (const auto& [text, quoted] : cases) EXPECT_EQ(Log::Quote(text), quoted) << text.substr(0, 40);
+}

@@ -208,9 +208,12 @@ TEST_F(SceneLoading, UnknownNamesAndIndexesChangeNothing) {
         {loader.Load(2), "[SceneLoader] Build index 2 is out of range (the build list has 2 scenes)."},
         {loader.Load(-1), "[SceneLoader] Build index -1 is out of range (the build list has 2 scenes)."},
         {loader.LoadNameOrPath("Gamma"), "[SceneLoader] Scene \"Gamma\" is not in the build list."},
+        // A name from outside is quoted cut to a readable length, with its length said.
+        {loader.Load(std::string(10 << 20, 'L')),
+         "[SceneLoader] Scene \"" + std::string(Log::kQuoteLimit, 'L') + "...\" (10485760 bytes) is not in the build list."},
     };
-    ASSERT_EQ(ErrorLines().size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(ErrorLines().size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
         EXPECT_TRUE(cases[i].first->done);
         EXPECT_TRUE(cases[i].first->failed);
         EXPECT_EQ(ErrorLines()[i], cases[i].second);

@@ -107,35 +107,55 @@ std::string Controls::ButtonLabel(GamepadButton b) {
 }
 
 std::string Controls::PrefsKey(ControlAction action, bool pad) {
-    return "PS_Bind_" + std::string(ActionName(action)) + (pad ? "_Pad" : "_Key");
+    return kPrefsKeyPrefix + std::string(ActionName(action)) + (pad ? "_Pad" : "_Key");
 }
 
 void Controls::Load(const Prefs& prefs) {
     auto& table = Table();
     table = kDefaults;
     ++g_revision;
+    const OrderedJson stored = prefs.ToJson();
+    // A stored binding is the name of a key or a gamepad button; anything else under its key (a
+    // number, an empty text, a name of nothing) is one warning and keeps the default.
+    auto storedName = [&](const std::string& prefsKey, const char* what) -> std::optional<std::string> {
+        auto it = stored.find(prefsKey);
+        if (it == stored.end()) return std::nullopt;
+        const std::string shown = it->is_string() ? Log::Quote(it->get<std::string>()) : it->dump();
+        if (it->is_string() && !it->get_ref<const std::string&>().empty()) return it->get<std::string>();
+        Log::Warning("[Controls] " + Log::Quote(prefsKey) + " names no " + what + " (" + shown + "); the default is kept.");
+        return std::nullopt;
+    };
     for (int i = 0; i < kControlActionCount; ++i) {
         const auto action = static_cast<ControlAction>(i);
         ControlBinding b;
-        const std::string keyName = prefs.GetString(PrefsKey(action, false));
-        if (!keyName.empty()) {
-            auto key = KeyFromName(keyName);
+        if (auto keyName = storedName(PrefsKey(action, false), "key")) {
+            auto key = KeyFromName(*keyName);
             if (key && *key != Key::None)
                 b.key = *key;
             else
-                Log::Warning("[Controls] \"" + PrefsKey(action, false) + "\" names no key (\"" + keyName +
-                             "\"); the default is kept.");
+                Log::Warning("[Controls] " + Log::Quote(PrefsKey(action, false)) + " names no key (" + Log::Quote(*keyName) +
+                             "); the default is kept.");
         }
-        const std::string padName = prefs.GetString(PrefsKey(action, true));
-        if (!padName.empty()) {
-            auto button = GamepadButtonFromName(padName);
+        if (auto padName = storedName(PrefsKey(action, true), "gamepad button")) {
+            auto button = GamepadButtonFromName(*padName);
             if (button && *button != GamepadButton::None)
                 b.button = *button;
             else
-                Log::Warning("[Controls] \"" + PrefsKey(action, true) + "\" names no gamepad button (\"" + padName +
-                             "\"); the default is kept.");
+                Log::Warning("[Controls] " + Log::Quote(PrefsKey(action, true)) + " names no gamepad button (" +
+                             Log::Quote(*padName) + "); the default is kept.");
         }
         Bind(action, b);
+    }
+    // A binding of an action this game does not have (an older or newer game's, or a typing
+    // error) binds nothing; said once, so the player knows why it has no effect.
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const std::string& key = it.key();
+        if (!key.starts_with(kPrefsKeyPrefix)) continue;
+        std::string_view rest = std::string_view(key).substr(std::string_view(kPrefsKeyPrefix).size());
+        bool known = false;
+        for (std::string_view suffix : {std::string_view("_Key"), std::string_view("_Pad")})
+            if (rest.ends_with(suffix) && ActionFromName(rest.substr(0, rest.size() - suffix.size()))) known = true;
+        if (!known) Log::Warning("[Controls] " + Log::Quote(key) + " binds no action of this game; it is ignored.");
     }
 }
 

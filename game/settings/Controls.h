@@ -78,6 +78,7 @@ public:
     static bool Down(ControlAction action, host::Key authored);
 
     static std::string PrefsKey(ControlAction action, bool pad);
+    static constexpr const char* kPrefsKeyPrefix = "PS_Bind_";
 
     // A key or gamepad button as a player reads it ("Space", "1", "`", "A", "RB" for the right
     // shoulder; "-" for none).

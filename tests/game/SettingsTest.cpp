@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "game/camera/CameraShake.h"
 #include "game/menus/PauseMenu.h"
 #include "game/player/MobileInputUI.h"
@@ -142,6 +144,45 @@ TEST_F(SettingsTest, EverySettingIsRememberedAndAppliedAtStart) {
     EXPECT_TRUE(Log::Contains("[Settings] \"PS_Settings_MusicVolume\" must be a whole number from 0 to 100",
                               LogLevel::Warning));
     EXPECT_TRUE(Log::Contains("[Controls] \"PS_Bind_Jump_Key\" names no key (\"Spaec\")", LogLevel::Warning));
+}
+
+// A stored binding that is no key or button name, or that binds an action this game does not
+// have, is one warning, and the binding stays the default.
+TEST_F(SettingsTest, EveryBrokenStoredBindingIsOneWarning) {
+    struct Case {
+        const char* key;
+        std::optional<int> number;
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"PS_Bind_Jump_Key", 42, "", "\"PS_Bind_Jump_Key\" names no key (42)"},
+        {"PS_Bind_Jump_Key", 12345, "", "\"PS_Bind_Jump_Key\" names no key (12345)"},
+        {"PS_Bind_Jump_Key", std::nullopt, "", "\"PS_Bind_Jump_Key\" names no key (\"\")"},
+        {"PS_Bind_Jump_Key", std::nullopt, "12345", "\"PS_Bind_Jump_Key\" names no key (\"12345\")"},
+        {"PS_Bind_Jump_Pad", -1, "", "\"PS_Bind_Jump_Pad\" names no gamepad button (-1)"},
+        {"PS_Bind_Jump_Pad", std::nullopt, "", "\"PS_Bind_Jump_Pad\" names no gamepad button (\"\")"},
+        {"PS_Bind_Fly_Key", std::nullopt, "F", "\"PS_Bind_Fly_Key\" binds no action of this game"},
+        {"PS_Bind_Jump", std::nullopt, "J", "\"PS_Bind_Jump\" binds no action of this game"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        host::Prefs& p = Prefs();
+        p.DeleteAll();
+        if (c.number)
+            p.SetInt(c.key, *c.number);
+        else
+            p.SetString(c.key, c.text);
+        Log::ClearCapture();
+        Controls::Load(p);
+        size_t warnings = 0;
+        for (const LogLine& l : Log::Captured()) warnings += l.level == LogLevel::Warning ? 1 : 0;
+        EXPECT_EQ(warnings, 1u);
+        EXPECT_TRUE(Log::Contains(std::string("[Controls] ") + c.says, LogLevel::Warning))
+            << (Log::Captured().empty() ? "" : Log::Captured().back().text);
+        EXPECT_EQ(Controls::Binding(ControlAction::Jump).key, Controls::Default(ControlAction::Jump).key);
+        EXPECT_EQ(Controls::Binding(ControlAction::Jump).button, Controls::Default(ControlAction::Jump).button);
+    }
 }
 
 // The game reads the player's bindings: the jump button follows the rebound key and gamepad

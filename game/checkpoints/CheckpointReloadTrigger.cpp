@@ -27,7 +27,7 @@ void CheckpointReloadTrigger::OnCreate() {
     // 1. The own collider is the volume.
     _col = GetComponent<Collider>();
     if (Collider* col = _col.Get(); col && !col->isTrigger()) col->SetTrigger(true);
-    if (!_col.Get()) Log::Warning("[CheckpointReloadTrigger] \"" + object().name() + "\" has no collider.");
+    if (!_col.Get()) Log::Warning("[CheckpointReloadTrigger] " + Log::Quote(object().name()) + " has no collider.");
 }
 
 void CheckpointReloadTrigger::OnTriggerEnter(Collider& other) {

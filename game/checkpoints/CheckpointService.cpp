@@ -15,6 +15,7 @@
 #include "host/core/Log.h"
 #include "host/core/SceneObject.h"
 #include "host/data/Prefs.h"
+#include "host/data/Project.h"
 #include "host/physics/CharacterController.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Physics.h"
@@ -172,6 +173,10 @@ bool CheckpointService::TryLoadFromDisk(CheckpointInfo& info) {
     if (text.empty()) return false;
     SaveDTO dto;
     if (!ReadSaveRecord(text, dto)) return false;
+    // A scene the game cannot load (not one of the build list: another version's scene, or a
+    // made-up name) makes the record no save, like any other record this game did not write.
+    Project::EnsureLoaded();
+    if (!dto.scene.empty() && Project::BuildIndexOf(dto.scene) < 0) return false;
     // 3. The checkpoint.
     info.sceneName = dto.scene;
     info.worldPosition = {dto.px, dto.py, dto.pz};

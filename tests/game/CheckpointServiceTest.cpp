@@ -125,7 +125,24 @@ TEST_F(CheckpointTest, ARecordThatIsNotWhatTheServiceWroteIsNoSave) {
         Log::ClearCapture();
         EXPECT_TRUE(service.HasSave());
         EXPECT_FALSE(service.ContinueFromDisk(0.1f, 0.1f));
-        EXPECT_TRUE(Log::Contains("[CheckpointService] No saved checkpoint on disk.", LogLevel::Warning));
+        // That one line, and no other.
+        ASSERT_EQ(Log::Captured().size(), 1u) << Log::Captured().back().text.substr(0, 200);
+        EXPECT_EQ(Log::Captured()[0].text, "[CheckpointService] No saved checkpoint on disk.");
+        EXPECT_EQ(Log::Captured()[0].level, LogLevel::Warning);
+        EXPECT_FALSE(service.hasLast());
+        EXPECT_TRUE(service.snapshotFromDisk().empty());
+        EXPECT_FALSE(engine->LoadPending());
+    }
+    // Records the service could have written, of a scene the game cannot load: no save either,
+    // with the same one line (however long the name).
+    const std::string outside[] = {replaced(R"("scene":"Lvl")", R"("scene":"NoSuchScene")"),
+                                   replaced(R"("scene":"Lvl")", "\"scene\":\"" + std::string(10 << 20, 'L') + "\"")};
+    for (const std::string& text : outside) {
+        Prefs::Shared().SetString(CheckpointService::SAVE_KEY, text);
+        Log::ClearCapture();
+        EXPECT_FALSE(service.ContinueFromDisk(0.1f, 0.1f));
+        ASSERT_EQ(Log::Captured().size(), 1u) << Log::Captured().back().text.substr(0, 200);
+        EXPECT_EQ(Log::Captured()[0].text, "[CheckpointService] No saved checkpoint on disk.");
         EXPECT_FALSE(service.hasLast());
         EXPECT_TRUE(service.snapshotFromDisk().empty());
         EXPECT_FALSE(engine->LoadPending());

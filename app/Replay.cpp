@@ -154,14 +154,14 @@ private:
                 replay_.seed = v.get<uint64_t>();
             } else if (k == "width" || k == "height") {
                 if (!v.is_number_integer() || v.get<int64_t>() < 16 || v.get<int64_t>() > 16384)
-                    return Fail("\"" + k + "\" must be a whole number from 16 to 16384.");
+                    return Fail(Log::Quote(k) + " must be a whole number from 16 to 16384.");
                 (k == "width" ? replay_.width : replay_.height) = v.get<int>();
             } else if (k == "frames") {
                 if (!v.is_number_unsigned() || v.get<uint64_t>() > kMaxFrame)
                     return Fail("\"frames\" must be a whole number from 0 to " + std::to_string(kMaxFrame) + ".");
                 replay_.frames = v.get<uint64_t>();
             } else {
-                return Fail("unknown header member \"" + k + "\".");
+                return Fail("unknown header member " + Log::Quote(k) + ".");
             }
         }
         return true;
@@ -223,7 +223,7 @@ private:
                 in.kind = k.kind;
                 known = true;
             }
-        if (!known) return Fail("unknown event \"" + kind + "\".");
+        if (!known) return Fail("unknown event " + Log::Quote(kind) + ".");
         using K = InputEvent::Kind;
         switch (in.kind) {
             case K::TouchBegin:
@@ -254,7 +254,7 @@ private:
                 if (!Only(j, kind, {"key"})) return false;
                 if (!j.contains("key") || !j["key"].is_string()) return Fail("\"key\" must name a key.");
                 auto key = KeyFromName(j["key"].get<std::string>());
-                if (!key || *key == Key::None) return Fail("unknown key \"" + j["key"].get<std::string>() + "\".");
+                if (!key || *key == Key::None) return Fail("unknown key " + Log::Quote(j["key"].get<std::string>()) + ".");
                 in.key = *key;
                 return true;
             }
@@ -270,7 +270,7 @@ private:
                     return Fail("\"button\" must name a gamepad button.");
                 auto button = GamepadButtonFromName(j["button"].get<std::string>());
                 if (!button || *button == GamepadButton::None)
-                    return Fail("unknown gamepad button \"" + j["button"].get<std::string>() + "\".");
+                    return Fail("unknown gamepad button " + Log::Quote(j["button"].get<std::string>()) + ".");
                 in.id = static_cast<int>(*button);
                 return true;
             }
@@ -278,7 +278,7 @@ private:
                 if (!Only(j, kind, {"axis", "value"})) return false;
                 if (!j.contains("axis") || !j["axis"].is_string()) return Fail("\"axis\" must name a gamepad axis.");
                 auto axis = GamepadAxisFromName(j["axis"].get<std::string>());
-                if (!axis) return Fail("unknown gamepad axis \"" + j["axis"].get<std::string>() + "\".");
+                if (!axis) return Fail("unknown gamepad axis " + Log::Quote(j["axis"].get<std::string>()) + ".");
                 in.id = static_cast<int>(*axis);
                 if (!Number(j, "value", in.value)) return false;
                 const bool trigger = *axis == GamepadAxis::LeftTrigger || *axis == GamepadAxis::RightTrigger;
@@ -317,7 +317,7 @@ private:
             if (it.key() == "frame" || it.key() == "event") continue;
             bool ok = false;
             for (const char* a : allowed) ok = ok || it.key() == a;
-            if (!ok) return Fail("\"" + kind + "\" has no member \"" + it.key() + "\".");
+            if (!ok) return Fail(Log::Quote(kind) + " has no member " + Log::Quote(it.key()) + ".");
         }
         return true;
     }
@@ -346,8 +346,8 @@ bool Replay::Parse(const std::string& text, const std::string& label, Replay& ou
 bool ReplayPlayer::ClickPoint(const ReplayEvent& e, Vector2& out) const {
     SceneObject* o = FindByName(e.name);
     if (!o) {
-        Log::Warning("[Replay] line " + std::to_string(e.line) + ": no active scene object named \"" + e.name +
-                     "\" at frame " + std::to_string(e.frame) + "; the click is skipped.");
+        Log::Warning("[Replay] line " + std::to_string(e.line) + ": no active scene object named " + Log::Quote(e.name) +
+                     " at frame " + std::to_string(e.frame) + "; the click is skipped.");
         return false;
     }
     if (o->GetComponent<UiRect>()) {
@@ -361,8 +361,8 @@ bool ReplayPlayer::ClickPoint(const ReplayEvent& e, Vector2& out) const {
             }
         }
     }
-    Log::Warning("[Replay] line " + std::to_string(e.line) + ": \"" + e.name +
-                 (e.kind == ReplayEvent::Kind::ClickUi ? "\" is not a UI element" : "\" is not in view of the main camera") +
+    Log::Warning("[Replay] line " + std::to_string(e.line) + ": " + Log::Quote(e.name) +
+                 (e.kind == ReplayEvent::Kind::ClickUi ? " is not a UI element" : " is not in view of the main camera") +
                  " at frame " + std::to_string(e.frame) + "; the click is skipped.");
     return false;
 }

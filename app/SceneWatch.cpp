@@ -127,7 +127,7 @@ void SceneWatch::SceneLoaded(Scene& scene, LoadMode mode) {
     }
     refusal_.clear();
     shown_.clear();
-    Log::Info("[Watch] Reloaded scene \"" + pending_->name + "\".");
+    Log::Info("[Watch] Reloaded scene " + Log::Quote(pending_->name) + ".");
     Watch(*pending_);
     pending_.reset();
 }

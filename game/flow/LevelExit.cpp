@@ -16,7 +16,7 @@ HOST_REGISTER_COMPONENT(LevelExit, 0) {
 }
 
 void LevelExit::OnCreate() {
-    if (nextSceneName.empty()) Log::Warning("[LevelExit] \"" + object().name() + "\" names no next scene.");
+    if (nextSceneName.empty()) Log::Warning("[LevelExit] " + Log::Quote(object().name()) + " names no next scene.");
 }
 
 void LevelExit::OnTriggerEnter(Collider& other) {

@@ -56,8 +56,8 @@ Routine PopupWindow::CoCloseAndGo() {
     }
     std::string next = nextSceneName.empty() ? NextSceneOfBuildList() : nextSceneName;
     if (next.empty())
-        Log::Warning("[PopupWindow] \"" + object().name() + "\" names no next scene and the active scene \"" +
-                     Engine::Current().ActiveScene().name() + "\" is not in the build list.");
+        Log::Warning("[PopupWindow] " + Log::Quote(object().name()) + " names no next scene and the active scene " +
+                     Log::Quote(Engine::Current().ActiveScene().name()) + " is not in the build list.");
     Destroy(&object());
     if (!next.empty()) SceneFader::Go(next);
 }

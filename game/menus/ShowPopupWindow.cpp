@@ -36,8 +36,8 @@ HOST_REGISTER_COMPONENT(ShowPopupWindow, 0) {
 
 void ShowPopupWindow::OnCreate() {
     if (!popupWindowObject || !objectToDrop)
-        Log::Warning("[ShowPopupWindow] \"" + object().name() +
-                     "\" needs popupWindowObject and objectToDrop; it shows nothing.");
+        Log::Warning("[ShowPopupWindow] " + Log::Quote(object().name()) +
+                     " needs popupWindowObject and objectToDrop; it shows nothing.");
     // 1. The sources play only when told to.
     if (AudioSource* s = sfxSource.Get()) {
         s->SetPlayOnCreation(false);

@@ -102,7 +102,7 @@ std::string SuperHiResScreenshot::UsedPrefix() {
     if (IsSafePrefix(filePrefix)) return filePrefix;
     if (!_warnedPrefix) {
         _warnedPrefix = true;
-        Log::Warning("[Screenshot] \"" + object().name() + "\": filePrefix would leave the screenshots folder; using \"" +
+        Log::Warning("[Screenshot] " + Log::Quote(object().name()) + ": filePrefix would leave the screenshots folder; using \"" +
                      kDefaultPrefix + "\".");
     }
     return kDefaultPrefix;
@@ -113,8 +113,8 @@ std::string SuperHiResScreenshot::UsedSubFolder() {
     if (IsSafeSubFolder(subFolder)) return subFolder;
     if (!_warnedFolder) {
         _warnedFolder = true;
-        Log::Warning("[Screenshot] \"" + object().name() +
-                     "\": subFolder would leave the data folder; using \"" + kDefaultFolder + "\".");
+        Log::Warning("[Screenshot] " + Log::Quote(object().name()) +
+                     ": subFolder would leave the data folder; using " + Log::Quote(kDefaultFolder) + ".");
     }
     return kDefaultFolder;
 }
@@ -221,7 +221,7 @@ std::shared_ptr<Texture> SuperHiResScreenshot::CaptureCameraToTexture(Camera& ca
     // 6. Draw once, scale, read.
     cam.SetTarget(restore.main);
     if (!host::Capture::RenderCamera(cam, *restore.main)) {
-        Log::Error("[Screenshot] The camera \"" + cam.object().name() + "\" could not be drawn; no file written.");
+        Log::Error("[Screenshot] The camera " + Log::Quote(cam.object().name()) + " could not be drawn; no file written.");
         return nullptr;
     }
     if (restore.small) {

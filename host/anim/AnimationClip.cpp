@@ -1,4 +1,5 @@
 #include "host/anim/AnimationClip.h"
+#include "host/core/Log.h"
 
 #include "host/core/FileIO.h"
 #include "host/core/JsonText.h"
@@ -94,7 +95,7 @@ bool ParseCurve(const json& c, ClipCurve& out, std::string& error) {
     if (size_t dot = out.field.rfind('.'); dot != std::string::npos) {
         out.part = PartIndex(std::string_view(out.field).substr(dot + 1));
         if (out.part < 0) {
-            error = where + ": unknown part \"" + out.field.substr(dot + 1) + "\" (x, y, z, w or r, g, b, a)";
+            error = where + ": unknown part " + Log::Quote(out.field.substr(dot + 1)) + " (x, y, z, w or r, g, b, a)";
             return false;
         }
         out.fieldName = out.field.substr(0, dot);
@@ -111,7 +112,7 @@ bool ParseCurve(const json& c, ClipCurve& out, std::string& error) {
         }
         interpolation = c["interpolation"].get<std::string>();
         if (interpolation != "linear" && interpolation != "smooth" && interpolation != "step") {
-            error = where + ": unknown interpolation \"" + interpolation + "\"";
+            error = where + ": unknown interpolation " + Log::Quote(interpolation);
             return false;
         }
     }
@@ -228,7 +229,7 @@ bool ParseEvent(const json& e, ClipEvent& out, std::string& error) {
                               : a.is_number_integer() ? a.get<int64_t>() >= INT32_MIN && a.get<int64_t>() <= INT32_MAX
                                                       : std::isfinite(a.get<float>());
             if (!fits) {
-                error = "event \"" + out.operation + "\": the argument is out of range";
+                error = "event " + Log::Quote(out.operation) + ": the argument is out of range";
                 return false;
             }
             if (a.is_number_integer())
@@ -238,7 +239,7 @@ bool ParseEvent(const json& e, ClipEvent& out, std::string& error) {
         } else if (a.is_string())
             out.argument = a.get<std::string>();
         else {
-            error = "event \"" + out.operation + "\": the argument is a number, true or false, or a string";
+            error = "event " + Log::Quote(out.operation) + ": the argument is a number, true or false, or a string";
             return false;
         }
     }
@@ -260,7 +261,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
         }
         name = j["name"].get<std::string>();
     }
-    std::string where = "clip \"" + name + "\": ";
+    std::string where = "clip " + Log::Quote(name) + ": ";
     float end = 0.0f;
     if (j.contains("curves")) {
         if (!j["curves"].is_array()) {

@@ -81,7 +81,7 @@ int Animator::Parameter(std::string_view name) const {
     int i = controller_ ? controller_->FindParameter(name) : -1;
     if (i < 0 && controller_ && std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
         warned_.emplace_back(name);
-        Log::Warning("[Animator] \"" + object().name() + "\" has no parameter \"" + std::string(name) + "\".");
+        Log::Warning("[Animator] " + Log::Quote(object().name()) + " has no parameter " + Log::Quote(std::string(name)) + ".");
     }
     return i;
 }
@@ -130,7 +130,7 @@ int Animator::ResolveLayer(std::string_view state, int layer, int& stateIndex) c
         std::string key = "state:" + std::string(state);
         if (std::find(warned_.begin(), warned_.end(), key) == warned_.end()) {
             warned_.push_back(key);
-            Log::Warning("[Animator] \"" + object().name() + "\" has no state \"" + std::string(state) + "\"" +
+            Log::Warning("[Animator] " + Log::Quote(object().name()) + " has no state " + Log::Quote(std::string(state)) +
                          (layer >= 0 ? " on layer " + std::to_string(layer) : std::string()) + ".");
         }
         return -1;
@@ -227,7 +227,7 @@ bool Animator::CheckLayer(int layer) const {
     // Without a controller (none set, or one that failed to load) there are no layers to name.
     const bool inRange = layer >= 0 && layer < static_cast<int>(layers_.size());
     if (!controller_) return inRange;
-    return HOST_CHECK(inRange, "\"" + object().name() + "\": layer " + std::to_string(layer) + " of " +
+    return HOST_CHECK(inRange, Log::Quote(object().name()) + ": layer " + std::to_string(layer) + " of " +
                                    std::to_string(layers_.size()));
 }
 
@@ -277,8 +277,8 @@ void Animator::Bind() {
     layerDiscrete_.assign(n, {});
     events_.reserve(8);
     auto warn = [&](const AnimatedProperty& p, const std::string& why) {
-        Log::Warning("[Animator] \"" + object().name() + "\": cannot animate " + p.component + "." + p.field +
-                     (p.path.empty() ? std::string() : " on \"" + p.path + "\"") + ": " + why + ".");
+        Log::Warning("[Animator] " + Log::Quote(object().name()) + ": cannot animate " + p.component + "." + p.field +
+                     (p.path.empty() ? std::string() : " on " + Log::Quote(p.path)) + ": " + why + ".");
     };
     for (size_t i = 0; i < n; ++i) {
         const AnimatedProperty& p = props[i];
@@ -458,8 +458,8 @@ void Animator::Evaluate(float deltaTime) {
         if (object().SendMessage(e.operation, e.argument) == 0 &&
             std::find(warnedEvents_.begin(), warnedEvents_.end(), &e) == warnedEvents_.end()) {
             warnedEvents_.push_back(&e);
-            Log::Warning("[Animator] \"" + object().name() + "\": nothing takes the event \"" + e.operation +
-                         "\" of clip \"" + events_[i].clip->name() + "\".");
+            Log::Warning("[Animator] " + Log::Quote(object().name()) + ": nothing takes the event " + Log::Quote(e.operation) +
+                         " of clip " + Log::Quote(events_[i].clip->name()) + ".");
         }
     }
     events_.clear();

@@ -1,4 +1,5 @@
 #include "host/anim/AnimatorController.h"
+#include "host/core/Log.h"
 
 #include "host/core/FileIO.h"
 #include "host/core/JsonText.h"
@@ -41,7 +42,7 @@ bool Number(const json& j, const char* key, float& out, std::string& error, cons
     if (!j.contains(key)) return true;
     const json& v = j[key];
     if (!v.is_number() || !std::isfinite(v.get<float>()) || (nonNegative && v.get<float>() < 0.0f)) {
-        error = where + ": \"" + key + "\" must be a number" + (nonNegative ? " of 0 or more" : "");
+        error = where + ": " + Log::Quote(key) + " must be a number" + (nonNegative ? " of 0 or more" : "");
         return false;
     }
     out = v.get<float>();
@@ -51,7 +52,7 @@ bool Number(const json& j, const char* key, float& out, std::string& error, cons
 bool Bool(const json& j, const char* key, bool& out, std::string& error, const std::string& where) {
     if (!j.contains(key)) return true;
     if (!j[key].is_boolean()) {
-        error = where + ": \"" + key + "\" must be true or false";
+        error = where + ": " + Log::Quote(key) + " must be true or false";
         return false;
     }
     out = j[key].get<bool>();
@@ -92,7 +93,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
             }
             AnimatorParameter param;
             param.name = p["name"].get<std::string>();
-            std::string where = "parameter \"" + param.name + "\"";
+            std::string where = "parameter " + Log::Quote(param.name);
             std::string type = p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "";
             if (type == "float")
                 param.type = ParameterType::Float;
@@ -141,7 +142,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
             if (entry.is_string()) {
                 clip = Assets::Load<AnimationClip>(entry.get<std::string>());
                 if (!clip) {
-                    error = "clip \"" + entry.get<std::string>() + "\" could not be loaded";
+                    error = "clip " + Log::Quote(entry.get<std::string>()) + " could not be loaded";
                     return nullptr;
                 }
             } else {
@@ -169,7 +170,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
         }
         layer.name = l.contains("name") && l["name"].is_string() ? l["name"].get<std::string>()
                                                                   : "Layer " + std::to_string(c->layers_.size());
-        std::string where = "layer \"" + layer.name + "\"";
+        std::string where = "layer " + Log::Quote(layer.name);
         if (!Number(l, "weight", layer.weight, error, where, true)) return nullptr;
         if (!l.contains("states") || !l["states"].is_array() || l["states"].empty()) {
             error = where + ": \"states\" must be an array of at least one state";
@@ -182,7 +183,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
             }
             AnimatorState state;
             state.name = s["name"].get<std::string>();
-            std::string swhere = where + ", state \"" + state.name + "\"";
+            std::string swhere = where + ", state " + Log::Quote(state.name);
             if (layer.FindState(state.name) >= 0) {
                 error = swhere + " is listed twice";
                 return nullptr;
@@ -200,7 +201,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
                     if (auto clip = Assets::Load<AnimationClip>(name)) state.clip = addClip(std::move(clip));
                 }
                 if (state.clip < 0) {
-                    error = swhere + ": no clip \"" + name + "\"";
+                    error = swhere + ": no clip " + Log::Quote(name);
                     return nullptr;
                 }
             }
@@ -258,21 +259,21 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
                                                 : "";
                         cond.parameter = c->FindParameter(pname);
                         if (cond.parameter < 0) {
-                            error = twhere + ": a condition names no parameter (\"" + pname + "\")";
+                            error = twhere + ": a condition names no parameter (" + Log::Quote(pname) + ")";
                             return nullptr;
                         }
                         std::string mode = cj.contains("mode") && cj["mode"].is_string() ? cj["mode"].get<std::string>() : "";
                         if (!ParseMode(mode, cond.mode)) {
-                            error = twhere + ": unknown condition mode \"" + mode + "\"";
+                            error = twhere + ": unknown condition mode " + Log::Quote(mode);
                             return nullptr;
                         }
                         ParameterType type = c->parameters_[cond.parameter].type;
                         bool isBoolMode = cond.mode == ConditionMode::If || cond.mode == ConditionMode::IfNot;
                         if ((type == ParameterType::Float) == isBoolMode ||
                             (type == ParameterType::Trigger && cond.mode != ConditionMode::If)) {
-                            error = twhere + ": mode \"" + mode + "\" does not fit the " +
+                            error = twhere + ": mode " + Log::Quote(mode) + " does not fit the " +
                                     (type == ParameterType::Float ? "float" : type == ParameterType::Bool ? "bool" : "trigger") +
-                                    " parameter \"" + pname + "\"";
+                                    " parameter " + Log::Quote(pname);
                             return nullptr;
                         }
                         if (!Number(cj, "threshold", cond.threshold, error, twhere, false)) return nullptr;
@@ -305,7 +306,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
             if (found >= 0) {
                 const AnimatedProperty& p = c->properties_[found];
                 if (p.discrete != curve.discrete || (!p.discrete && p.dims != curve.dims)) {
-                    error = "clip \"" + clip->name() + "\" animates " + curve.component + "." + curve.field +
+                    error = "clip " + Log::Quote(clip->name()) + " animates " + curve.component + "." + curve.field +
                             " with values of another kind than an earlier clip";
                     return nullptr;
                 }

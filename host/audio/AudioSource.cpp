@@ -51,7 +51,7 @@ void AudioSource::Play() {
     if (!CanPlay()) {
         if (!warnedDisabled_) {
             warnedDisabled_ = true;
-            Log::Warning("[AudioSource] \"" + object().name() + "\" cannot play while it is disabled or its object is inactive.");
+            Log::Warning("[AudioSource] " + Log::Quote(object().name()) + " cannot play while it is disabled or its object is inactive.");
         }
         return;
     }
@@ -70,7 +70,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
     if (!CanPlay()) {
         if (!warnedDisabled_) {
             warnedDisabled_ = true;
-            Log::Warning("[AudioSource] \"" + object().name() + "\" cannot play while it is disabled or its object is inactive.");
+            Log::Warning("[AudioSource] " + Log::Quote(object().name()) + " cannot play while it is disabled or its object is inactive.");
         }
         return;
     }

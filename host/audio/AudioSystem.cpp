@@ -457,7 +457,7 @@ bool AudioSystem::StartRecording(const std::string& path) {
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) {
-        Log::Error("[Audio] Cannot write the mix to \"" + path + "\": " + sf_strerror(nullptr));
+        Log::Error("[Audio] Cannot write the mix to " + Log::Quote(path) + ": " + sf_strerror(nullptr));
         return false;
     }
     // Loud mixes are clipped rather than wrapped around.
@@ -472,7 +472,7 @@ bool AudioSystem::StopRecording() {
     if (!recorder_) return true;
     const bool written = sf_close(static_cast<SNDFILE*>(recorder_)) == 0 && !recordFailed_;
     recorder_ = nullptr;
-    if (!written) Log::Error("[Audio] Could not finish writing the mix to \"" + recordPath_ + "\".");
+    if (!written) Log::Error("[Audio] Could not finish writing the mix to " + Log::Quote(recordPath_) + ".");
     return written;
 }
 

@@ -1,4 +1,5 @@
 #include "host/audio/MixerGroup.h"
+#include "host/core/Log.h"
 
 #include "host/core/FileIO.h"
 #include "host/core/JsonText.h"
@@ -56,20 +57,20 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string
         }
         std::string name = g["name"].get<std::string>();
         if (mixer->Find(name)) {
-            error = "group \"" + name + "\" is listed twice";
+            error = "group " + Log::Quote(name) + " is listed twice";
             return nullptr;
         }
         auto group = MixerGroup::Make(name);
         if (g.contains("volume")) {
             if (!g["volume"].is_number() || g["volume"].get<double>() < 0.0) {
-                error = "group \"" + name + "\": \"volume\" must be a number of 0 or more";
+                error = "group " + Log::Quote(name) + ": \"volume\" must be a number of 0 or more";
                 return nullptr;
             }
             group->volume = g["volume"].get<float>();
         }
         if (g.contains("mute")) {
             if (!g["mute"].is_boolean()) {
-                error = "group \"" + name + "\": \"mute\" must be true or false";
+                error = "group " + Log::Quote(name) + ": \"mute\" must be true or false";
                 return nullptr;
             }
             group->mute = g["mute"].get<bool>();
@@ -78,7 +79,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string
             const json& p = g["parent"];
             auto parent = p.is_string() ? mixer->Find(p.get<std::string>()) : nullptr;
             if (!parent) {
-                error = "group \"" + name + "\": its parent must be a group listed before it";
+                error = "group " + Log::Quote(name) + ": its parent must be a group listed before it";
                 return nullptr;
             }
             group->parent = std::move(parent);

@@ -176,11 +176,11 @@ std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view
         return nullptr;
     };
     if (!SafeContentPath(path) || Resolve(path).empty())
-        return fail("Refused asset path \"" + std::string(path) + "\": it must stay inside the content folder.",
+        return fail("Refused asset path " + Log::Quote(std::string(path)) + ": it must stay inside the content folder.",
                     "the path must stay inside the content folder");
     auto loader = s.loaders.find(assetType);
     if (loader == s.loaders.end())
-        return fail("No loader for asset type " + std::string(assetType) + " (\"" + std::string(path) + "\").",
+        return fail("No loader for asset type " + std::string(assetType) + " (" + Log::Quote(std::string(path)) + ").",
                     "no loader for asset type " + std::string(assetType));
     // Loaders may load other assets (a mixer group loads its mixer file), so the reason slot is
     // saved around the call.
@@ -190,7 +190,7 @@ std::shared_ptr<Asset> Assets::Load(std::string_view assetType, std::string_view
     std::string reason = std::move(s.loadError);
     s.loadError = std::move(outerError);
     if (!asset) {
-        std::string line = "Could not load " + std::string(assetType) + " \"" + std::string(path) + "\"" +
+        std::string line = "Could not load " + std::string(assetType) + " " + Log::Quote(std::string(path)) +
                            (reason.empty() ? std::string(".") : ": " + reason + (reason.back() == '.' ? "" : "."));
         if (!reason.empty() && reason.back() == '.') reason.pop_back();
         return fail(std::move(line), reason.empty() ? "its loader refused it" : std::move(reason));

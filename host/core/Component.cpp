@@ -47,7 +47,7 @@ void Component::SetEnabled(bool on) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!live_) {
-        Log::Warning("[Routine] \"" + (object_ ? object_->name() : std::string()) + "\": a " + Type().name +
+        Log::Warning("[Routine] " + Log::Quote((object_ ? object_->name() : std::string())) + ": a " + Type().name +
                      " that is not active and enabled cannot start a routine.");
         return {};
     }
@@ -61,14 +61,14 @@ void Component::StopRoutine(RoutineHandle handle) {
             Scheduler::Current().Stop(handle);
             return;
         }
-    HOST_CHECK(!handle.IsRunning(), "\"" + (object_ ? object_->name() : std::string()) + "\": a " + Type().name +
+    HOST_CHECK(!handle.IsRunning(), Log::Quote((object_ ? object_->name() : std::string())) + ": a " + Type().name +
                                         " cannot stop a routine of another component");
 }
 
 void* Component::FieldAddress(std::string_view fieldName, const TypeDesc& type) const {
     const FieldInfo* field = Type().FindField(fieldName);
-    if (!HOST_CHECK(field && field->type == &type, Type().name + " has no field \"" + std::string(fieldName) +
-                                                       "\" of that kind"))
+    if (!HOST_CHECK(field && field->type == &type, Type().name + " has no field " + Log::Quote(fieldName) +
+                                                       " of that kind"))
         return nullptr;
     return field->Address(const_cast<Component*>(this));
 }
@@ -85,8 +85,8 @@ Routine CallAfter(Component* self, const OperationInfo* operation, double second
 
 void Component::CallLater(std::string_view operation, float seconds) {
     const OperationInfo* op = Type().FindOperation(operation);
-    if (!HOST_CHECK(op && !op->hasArgument, Type().name + "::CallLater(\"" + std::string(operation) +
-                                                "\"): no operation of that name without an argument"))
+    if (!HOST_CHECK(op && !op->hasArgument, Type().name + "::CallLater(" + Log::Quote(operation) +
+                                                "): no operation of that name without an argument"))
         return;
     std::erase_if(laterCalls_, [](const LaterCall& c) { return !c.routine.IsRunning(); });
     RoutineHandle h = StartRoutine(CallAfter(this, op, std::max(0.0f, seconds)));

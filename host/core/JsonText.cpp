@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/core/JsonText.h"
+#include "host/core/Log.h"
 #include "host/core/NumberText.h"
 
 namespace host {
@@ -109,7 +110,7 @@ private:
             auto [it, fresh] = members.emplace(std::move(key), Json());
             if (!fresh) {
                 p_ = keyAt;
-                return Fail("duplicate member \"" + it->first + "\"");
+                return Fail("duplicate member " + Log::Quote(it->first));
             }
             if (!Value(it->second, depth)) return false;
             SkipSpace();

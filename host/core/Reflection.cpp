@@ -41,13 +41,13 @@ N NumberFromText(const std::string& text, const char* what) {
         read = std::from_chars(first, last, value);
     const auto [end, ec] = read;
     if (ec != std::errc()) {
-        Log::Warning("[Reflection] The text \"" + text + "\" given for " + what + " is not one" +
+        Log::Warning("[Reflection] The text " + Log::Quote(text) + " given for " + what + " is not one" +
                      (ec == std::errc::result_out_of_range ? " in range" : "") + "; 0 is used.");
         return N{};
     }
     const char* rest = end;
     while (rest < last && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
-    if (rest != last) Log::Warning("[Reflection] The text \"" + text + "\" given for " + what + " has more after the number; it is ignored.");
+    if (rest != last) Log::Warning("[Reflection] The text " + Log::Quote(text) + " given for " + what + " has more after the number; it is ignored.");
     return value;
 }
 }  // namespace

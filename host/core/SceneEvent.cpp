@@ -15,7 +15,7 @@ void SceneEvent::Invoke() {
             if (const OperationInfo* op = c->Type().FindOperation(call.operation)) {
                 op->invoke(*c, call.argument);
             } else {
-                Log::Warning("[SceneEvent] " + c->Type().name + " has no operation \"" + call.operation + "\".");
+                Log::Warning("[SceneEvent] " + c->Type().name + " has no operation " + Log::Quote(call.operation) + ".");
             }
         } else if (auto* o = dynamic_cast<SceneObject*>(target)) {
             if (call.operation == "SetActive") {

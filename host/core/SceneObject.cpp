@@ -31,7 +31,7 @@ void SceneObject::SetTag(std::string tag) {
 
 void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer >= kLayerCount) {
-        Log::Warning("[SceneObject] \"" + name_ + "\": layer " + std::to_string(layer) + " is outside 0..31.");
+        Log::Warning("[SceneObject] " + Log::Quote(name_) + ": layer " + std::to_string(layer) + " is outside 0..31.");
         return;
     }
     layer_ = layer;
@@ -42,11 +42,11 @@ void SceneObject::SetActive(bool active) { Engine::Current().SetObjectActive(*th
 
 Component* SceneObject::AddComponent(const TypeInfo& type) {
     if (!type.create) {
-        Log::Error("[SceneObject] \"" + name_ + "\": " + type.name + " cannot be added (abstract type).");
+        Log::Error("[SceneObject] " + Log::Quote(name_) + ": " + type.name + " cannot be added (abstract type).");
         return nullptr;
     }
     if (&type == &Transform::StaticType() && transform_) {
-        Log::Warning("[SceneObject] \"" + name_ + "\" already has a transform.");
+        Log::Warning("[SceneObject] " + Log::Quote(name_) + " already has a transform.");
         return transform_;
     }
     Component* c = type.create();

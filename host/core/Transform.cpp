@@ -1,4 +1,5 @@
 #include "host/core/Transform.h"
+#include "host/core/Log.h"
 
 #include <algorithm>
 
@@ -139,7 +140,7 @@ bool Transform::SetParent(Transform* newParent, bool keepWorld) {
 }
 
 Transform* Transform::GetChild(int index) const {
-    if (!HOST_CHECK(index >= 0 && index < childCount(), "\"" + object().name() + "\": child " + std::to_string(index) +
+    if (!HOST_CHECK(index >= 0 && index < childCount(), Log::Quote(object().name()) + ": child " + std::to_string(index) +
                                                            " of " + std::to_string(childCount())))
         return nullptr;
     return children_[static_cast<size_t>(index)];

@@ -89,7 +89,7 @@ SceneObject* Clone(const SceneObject& original, Transform* parent) {
     Engine& engine = Engine::Current();
     Scene* scene = parent ? parent->object().scene() : original.scene();
     if (!scene) {
-        Log::Warning("[Clone] \"" + original.name() + "\" belongs to no scene.");
+        Log::Warning("[Clone] " + Log::Quote(original.name()) + " belongs to no scene.");
         return nullptr;
     }
     engine.BeginStaging();

@@ -1,4 +1,5 @@
 #include "host/data/JsonValue.h"
+#include "host/core/Log.h"
 
 #include <algorithm>
 
@@ -109,7 +110,7 @@ bool ReadColor(const Json& j, Color& c, JsonReadError& e) {
         float ch[4] = {0, 0, 0, 1};
         for (size_t i = 0; i + 1 < s.size(); i += 2) {
             int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
-            if (hi < 0 || lo < 0) return Fail(e, "\"" + s + "\" is not a hexadecimal colour");
+            if (hi < 0 || lo < 0) return Fail(e, Log::Quote(s) + " is not a hexadecimal colour");
             ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
         }
         c = {ch[0], ch[1], ch[2], ch[3]};
@@ -146,7 +147,7 @@ bool ReadLayerMask(const Json& j, LayerMask& m, JsonReadError& e) {
     for (const Json& n : j) {
         if (!n.is_string()) return Fail(e, Expects("layer names", n));
         int layer = Layers::FromName(n.get_ref<const std::string&>());
-        if (layer < 0) return Fail(e, "unknown layer \"" + n.get<std::string>() + "\"");
+        if (layer < 0) return Fail(e, "unknown layer " + Log::Quote(n.get<std::string>()));
         out.bits |= 1u << layer;
     }
     m = out;
@@ -161,7 +162,7 @@ bool ReadCurve(const Json& j, Curve& c, JsonReadError& e) {
         } else if (s == "easeInOut") {
             c = Curve::EaseInOut();
         } else {
-            return Fail(e, "unknown curve \"" + s + "\" (\"linear\", \"easeInOut\" or an array of keys)");
+            return Fail(e, "unknown curve " + Log::Quote(s) + " (\"linear\", \"easeInOut\" or an array of keys)");
         }
         return true;
     }
@@ -188,10 +189,10 @@ bool ResolveReference(const TypeDesc& type, const Json& j, const JsonReadOptions
     JsonTarget t;
     if (!o.references || !o.references->Resolve(id, t)) {
         const std::string why = o.references ? o.references->WhyUnknown(id) : std::string();
-        return Fail(e, "unknown id \"" + id + "\"" + (why.empty() ? "" : " (" + why + ")"));
+        return Fail(e, "unknown id " + Log::Quote(id) + (why.empty() ? "" : " (" + why + ")"));
     }
     if (type.kind == FieldKind::ObjectRef) {
-        if (!t.objectComponents) return Fail(e, "\"" + id + "\" names a component; a scene object is expected");
+        if (!t.objectComponents) return Fail(e, Log::Quote(id) + " names a component; a scene object is expected");
     } else {
         const TypeInfo& want = type.componentType();
         bool ok = false;
@@ -201,7 +202,7 @@ bool ResolveReference(const TypeDesc& type, const Json& j, const JsonReadOptions
             for (const TypeInfo* c : *t.objectComponents)
                 if (c->IsA(want)) ok = true;
         }
-        if (!ok) return Fail(e, "\"" + id + "\" has no " + want.name);
+        if (!ok) return Fail(e, Log::Quote(id) + " has no " + want.name);
     }
     out = t.object;
     return true;
@@ -228,7 +229,7 @@ bool ReadEvent(const Json& j, SceneEvent* target, const JsonReadOptions& o, Json
         }
         for (auto it = c.begin(); it != c.end(); ++it)
             if (it.key() != "target" && it.key() != "operation" && it.key() != "argument") {
-                Fail(e, "unknown member \"" + it.key() + "\" (a call has target, operation and argument)");
+                Fail(e, "unknown member " + Log::Quote(it.key()) + " (a call has target, operation and argument)");
                 return Nested(e, at);
             }
         auto opIt = c.find("operation");
@@ -248,7 +249,7 @@ bool ReadEvent(const Json& j, SceneEvent* target, const JsonReadOptions& o, Json
             const std::string& id = targetJson.get_ref<const std::string&>();
             if (!o.references || !o.references->Resolve(id, t)) {
                 const std::string why = o.references ? o.references->WhyUnknown(id) : std::string();
-                Fail(e, "unknown target id \"" + id + "\"" + (why.empty() ? "" : " (" + why + ")"));
+                Fail(e, "unknown target id " + Log::Quote(id) + (why.empty() ? "" : " (" + why + ")"));
                 return Nested(e, at);
             }
         }
@@ -258,7 +259,7 @@ bool ReadEvent(const Json& j, SceneEvent* target, const JsonReadOptions& o, Json
         if (t.componentType) {
             op = t.componentType->FindOperation(call.operation);
             if (!op) {
-                Fail(e, t.componentType->name + " has no operation \"" + call.operation + "\"");
+                Fail(e, t.componentType->name + " has no operation " + Log::Quote(call.operation));
                 return Nested(e, at);
             }
         } else if (t.objectComponents) {
@@ -268,7 +269,7 @@ bool ReadEvent(const Json& j, SceneEvent* target, const JsonReadOptions& o, Json
                 for (const TypeInfo* ct : *t.objectComponents)
                     if ((op = ct->FindOperation(call.operation))) break;
                 if (!op) {
-                    Fail(e, "no component of the target has an operation \"" + call.operation + "\"");
+                    Fail(e, "no component of the target has an operation " + Log::Quote(call.operation));
                     return Nested(e, at);
                 }
             }
@@ -283,7 +284,7 @@ bool ReadEvent(const Json& j, SceneEvent* target, const JsonReadOptions& o, Json
             call.argument = argIt->get<bool>();
         } else if (op && !op->hasArgument) {
             if (hasArg) {
-                Fail(e, "operation \"" + call.operation + "\" takes no argument");
+                Fail(e, "operation " + Log::Quote(call.operation) + " takes no argument");
                 return Nested(e, at);
             }
         } else if (hasArg) {
@@ -513,7 +514,7 @@ bool ReadJsonValue(const TypeDesc& type, const Json& j, void* p, const JsonReadO
             const EnumInfo& info = *type.enumInfo;
             if (j.is_string()) {
                 if (!info.ValueOf(j.get_ref<const std::string&>(), v))
-                    return Fail(e, "\"" + j.get<std::string>() + "\" is not a value of " + info.name);
+                    return Fail(e, Log::Quote(j.get<std::string>()) + " is not a value of " + info.name);
             } else if (j.is_number_integer()) {
                 if (!ReadInt(j, v, e)) return false;
                 if (!info.NameOf(v)) return Fail(e, std::to_string(v) + " is not a value of " + info.name);
@@ -562,7 +563,7 @@ bool ReadJsonValue(const TypeDesc& type, const Json& j, void* p, const JsonReadO
         case FieldKind::Key: {
             if (!j.is_string()) return Fail(e, Expects("a key name", j));
             auto k = KeyFromName(j.get_ref<const std::string&>());
-            if (!k) return Fail(e, "unknown key \"" + j.get<std::string>() + "\"");
+            if (!k) return Fail(e, "unknown key " + Log::Quote(j.get<std::string>()));
             if (p) *static_cast<Key*>(p) = *k;
             return true;
         }
@@ -600,7 +601,7 @@ bool ReadJsonValue(const TypeDesc& type, const Json& j, void* p, const JsonReadO
             if (!j.is_object()) return Fail(e, Expects("a " + type.record->name + " object", j));
             for (auto it = j.begin(); it != j.end(); ++it) {
                 const FieldInfo* f = type.record->FindField(it.key());
-                if (!f) return Fail(e, "unknown field \"" + it.key() + "\" of " + type.record->name);
+                if (!f) return Fail(e, "unknown field " + Log::Quote(it.key()) + " of " + type.record->name);
                 if (!ReadJsonValue(*f->type, it.value(), p ? f->Address(p) : nullptr, o, e)) return Nested(e, "." + it.key());
             }
             return true;
@@ -648,7 +649,7 @@ bool ReadJsonArgument(const TypeDesc* argType, const Json& j, Value& out, const 
             int v = 0;
             if (t.kind == FieldKind::Enum && j.is_string()) {
                 if (!t.enumInfo->ValueOf(j.get_ref<const std::string&>(), v))
-                    return Fail(e, "\"" + j.get<std::string>() + "\" is not a value of " + t.enumInfo->name);
+                    return Fail(e, Log::Quote(j.get<std::string>()) + " is not a value of " + t.enumInfo->name);
             } else if (!ReadInt(j, v, e)) {
                 return false;
             }

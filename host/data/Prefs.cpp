@@ -84,15 +84,15 @@ bool Prefs::LoadText(std::string_view text, std::string* problem) {
             values_[it.key()] = v.get<std::string>();
         } else if (v.is_number_unsigned()) {
             if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max()))
-                return fail("the value of \"" + it.key() + "\" is outside the 32-bit integer range");
+                return fail("the value of " + Log::Quote(it.key()) + " is outside the 32-bit integer range");
             values_[it.key()] = static_cast<int>(v.get<uint64_t>());
         } else if (v.is_number_integer()) {
             int64_t i = v.get<int64_t>();
             if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-                return fail("the value of \"" + it.key() + "\" is outside the 32-bit integer range");
+                return fail("the value of " + Log::Quote(it.key()) + " is outside the 32-bit integer range");
             values_[it.key()] = static_cast<int>(i);
         } else {
-            return fail("the value of \"" + it.key() + "\" is neither a string nor an integer");
+            return fail("the value of " + Log::Quote(it.key()) + " is neither a string nor an integer");
         }
     }
     return true;

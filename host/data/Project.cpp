@@ -47,7 +47,7 @@ bool Project::LoadText(std::string_view text, const std::string& label, std::str
     if (!doc.is_object()) return fail("expects an object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "tags" && it.key() != "layers" && it.key() != "collisionMatrix" && it.key() != "buildList")
-            return fail("unknown member \"" + it.key() + "\" (tags, layers, collisionMatrix, buildList)");
+            return fail("unknown member " + Log::Quote(it.key()) + " (tags, layers, collisionMatrix, buildList)");
 
     std::vector<std::string> tags;
     if (auto t = doc.find("tags"); t != doc.end()) {
@@ -67,13 +67,13 @@ bool Project::LoadText(std::string_view text, const std::string& label, std::str
             int index = -1;
             if (!key.empty() && key.size() <= 2 && key.find_first_not_of("0123456789") == std::string::npos) index = std::stoi(key);
             if (index < 0 || index >= kLayerCount || (key.size() == 2 && key[0] == '0'))
-                return fail("layer index \"" + key + "\" is not a number 0..31");
+                return fail("layer index " + Log::Quote(key) + " is not a number 0..31");
             if (!it->is_string()) return fail("layer " + key + " expects a name");
             const std::string& n = it->get_ref<const std::string&>();
             if (index == 0 && n != "Default") return fail("layer 0 is \"Default\"");
             for (int other = 0; other < kLayerCount; ++other)
                 if (other != index && !n.empty() && names[static_cast<size_t>(other)] == n)
-                    return fail("layer name \"" + n + "\" is used twice");
+                    return fail("layer name " + Log::Quote(n) + " is used twice");
             names[static_cast<size_t>(index)] = n;
         }
     }
@@ -88,7 +88,7 @@ bool Project::LoadText(std::string_view text, const std::string& label, std::str
     if (auto m = doc.find("collisionMatrix"); m != doc.end()) {
         if (!m->is_object()) return fail("\"collisionMatrix\" expects {\"ignore\": [[layer, layer], ...]}");
         for (auto it = m->begin(); it != m->end(); ++it)
-            if (it.key() != "ignore") return fail("unknown member \"" + it.key() + "\" of \"collisionMatrix\"");
+            if (it.key() != "ignore") return fail("unknown member " + Log::Quote(it.key()) + " of \"collisionMatrix\"");
         if (auto ig = m->find("ignore"); ig != m->end()) {
             if (!ig->is_array()) return fail("\"collisionMatrix\".\"ignore\" expects an array of layer pairs");
             for (const Json& pair : *ig) {
@@ -107,7 +107,7 @@ bool Project::LoadText(std::string_view text, const std::string& label, std::str
             if (!n.is_string() || !SafeSceneName(n.get_ref<const std::string&>()))
                 return fail("\"buildList\" holds " + n.dump() + ", which is not a plain scene name");
             for (const std::string& earlier : build)
-                if (earlier == n.get_ref<const std::string&>()) return fail("scene \"" + earlier + "\" is twice in \"buildList\"");
+                if (earlier == n.get_ref<const std::string&>()) return fail("scene " + Log::Quote(earlier) + " is twice in \"buildList\"");
             build.push_back(n.get<std::string>());
         }
     }

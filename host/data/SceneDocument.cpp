@@ -67,7 +67,7 @@ public:
         std::string_view path;
         if (!d_.SplitInstanceId(id, instance, path)) return {};
         const std::string_view instanceId = id.substr(0, id.size() - path.size() - 1);
-        return "the template instance \"" + std::string(instanceId) + "\" has no object \"" + std::string(path) + "\"";
+        return "the template instance " + Log::Quote(std::string(instanceId)) + " has no object " + Log::Quote(std::string(path));
     }
 
     bool Run(std::string& error) {
@@ -79,7 +79,7 @@ public:
 private:
     bool Fail(int object, const TypeInfo* component, std::string_view field, std::string what) {
         std::string m;
-        if (object >= 0) m += "object \"" + d_.ObjectLabel(object) + "\"";
+        if (object >= 0) m += "object " + Log::Quote(d_.ObjectLabel(object));
         if (component) m += (m.empty() ? "" : ", ") + std::string("component ") + component->name;
         if (!field.empty()) m += (m.empty() ? "" : ", ") + std::string("field \"") + std::string(field) + "\"";
         if (!m.empty()) m += ": ";
@@ -96,7 +96,7 @@ private:
         if (!doc.is_object()) return FailAt("document", std::string("expects an object, got ") + JsonKindName(doc));
         std::string unknown;
         if (!OnlyKeys(doc, {"format", "objects"}, unknown))
-            return FailAt("document", "unknown member \"" + unknown + "\" (a document has \"format\" and \"objects\")");
+            return FailAt("document", "unknown member " + Log::Quote(unknown) + " (a document has \"format\" and \"objects\")");
         if (auto f = doc.find("format"); f != doc.end() && *f != 1)
             return FailAt("document", "unsupported \"format\" (this version reads format 1)");
         auto objects = doc.find("objects");
@@ -117,7 +117,7 @@ private:
         if (!fresh) {
             const IdTarget& first = it->second;
             return Fail(object, component >= 0 ? d_.components_[static_cast<size_t>(component)].type : nullptr, "",
-                        "duplicate id \"" + it->first + "\" (also used by object \"" + d_.ObjectLabel(first.object) + "\")");
+                        "duplicate id " + Log::Quote(it->first) + " (also used by object " + Log::Quote(d_.ObjectLabel(first.object)) + ")");
         }
         return true;
     }
@@ -141,15 +141,15 @@ private:
         if (instance) {
             if (!OnlyKeys(j, {"template", "name", "id", "tag", "layer", "active", "position", "rotation", "scale", "overrides"},
                           unknown))
-                return FailAt(where, "unknown member \"" + unknown + "\" of a template instance");
+                return FailAt(where, "unknown member " + Log::Quote(unknown) + " of a template instance");
         } else if (!OnlyKeys(j, {"name", "id", "tag", "layer", "active", "position", "rotation", "scale", "components",
                                  "children"},
                              unknown)) {
             // Named by its name when it has one, else by its place in the file.
             auto n = j.find("name");
-            if (n == j.end() || !n->is_string()) return FailAt(where, "unknown member \"" + unknown + "\"");
+            if (n == j.end() || !n->is_string()) return FailAt(where, "unknown member " + Log::Quote(unknown));
             e->name = n->get<std::string>();
-            return Fail(index, nullptr, "", "unknown member \"" + unknown + "\"");
+            return Fail(index, nullptr, "", "unknown member " + Log::Quote(unknown));
         }
 
         auto name = j.find("name");
@@ -169,7 +169,7 @@ private:
             std::shared_ptr<Template> t = Assets::Load<Template>(templ->get_ref<const std::string&>(), whyNot);
             e = &d_.objects_[static_cast<size_t>(index)];
             if (!t)
-                return FailAt(where, "template \"" + templ->get<std::string>() + "\" could not be loaded" +
+                return FailAt(where, "template " + Log::Quote(templ->get<std::string>()) + " could not be loaded" +
                                          (whyNot.empty() ? std::string() : ": " + whyNot));
             e->instanceOf = t;
             AddTemplatePath(templ->get_ref<const std::string&>());
@@ -192,14 +192,14 @@ private:
             if (!tag->is_string()) return Fail(index, nullptr, "", std::string("\"tag\" expects a string, got ") + JsonKindName(*tag));
             const std::string& s = tag->get_ref<const std::string&>();
             if (!s.empty() && !Tags::All().empty() && !Tags::Known(s))
-                return Fail(index, nullptr, "", "unknown tag \"" + s + "\" (tags are listed in project.json)");
+                return Fail(index, nullptr, "", "unknown tag " + Log::Quote(s) + " (tags are listed in project.json)");
             e->tag = s;
             e->hasTag = true;
         }
         if (auto layer = j.find("layer"); layer != j.end()) {
             if (layer->is_string()) {
                 e->layer = Layers::FromName(layer->get_ref<const std::string&>());
-                if (e->layer < 0) return Fail(index, nullptr, "", "unknown layer \"" + layer->get<std::string>() + "\"");
+                if (e->layer < 0) return Fail(index, nullptr, "", "unknown layer " + Log::Quote(layer->get<std::string>()));
             } else if (layer->is_number_integer() && layer->get<int64_t>() >= 0 && layer->get<int64_t>() < kLayerCount) {
                 e->layer = static_cast<int>(layer->get<int64_t>());
             } else {
@@ -255,12 +255,12 @@ private:
         if (type == c.end() || !type->is_string()) return Fail(object, nullptr, "", "a component needs a \"type\" name");
         const std::string& typeName = type->get_ref<const std::string&>();
         const TypeInfo* info = TypeRegistry::Find(typeName);
-        if (!info || !info->base) return Fail(object, nullptr, "", "unknown component type \"" + typeName + "\"");
+        if (!info || !info->base) return Fail(object, nullptr, "", "unknown component type " + Log::Quote(typeName));
         if (info == &Transform::StaticType())
             return Fail(object, info, "", "the transform is always there; set \"position\", \"rotation\" and \"scale\" on the object");
         if (!info->create) return Fail(object, info, "", "an abstract type cannot be added");
         if (!OnlyKeys(c, {"type", "id", "enabled", "fields"}, unknown))
-            return Fail(object, info, "", "unknown member \"" + unknown + "\" (a component has type, id, enabled and fields)");
+            return Fail(object, info, "", "unknown member " + Log::Quote(unknown) + " (a component has type, id, enabled and fields)");
         ComponentEntry entry;
         entry.type = info;
         entry.object = object;
@@ -295,16 +295,16 @@ private:
                 path = p->get<std::string>();
             }
             int target = inner.FindByPath(path);
-            if (target < 0) return Fail(object, nullptr, "", "the template has no object \"" + path + "\"");
+            if (target < 0) return Fail(object, nullptr, "", "the template has no object " + Log::Quote(path));
             const ObjectEntry& te = inner.objects_[static_cast<size_t>(target)];
-            if (te.instanceOf) return Fail(object, nullptr, "", "\"" + path + "\" is itself a template instance; override it in its own template");
+            if (te.instanceOf) return Fail(object, nullptr, "", Log::Quote(path) + " is itself a template instance; override it in its own template");
             auto type = o.find("type");
             const TypeInfo* info = type != o.end() && type->is_string() ? TypeRegistry::Find(type->get_ref<const std::string&>()) : nullptr;
             if (!info) return Fail(object, nullptr, "", "an override needs the \"type\" of a component of the template");
             bool has = false;
             for (int k = 0; k < te.componentCount; ++k)
                 if (inner.components_[static_cast<size_t>(te.firstComponent + k)].type->IsA(*info)) has = true;
-            if (!has) return Fail(object, info, "", "the template's object \"" + (path.empty() ? te.name : path) + "\" has no " + info->name);
+            if (!has) return Fail(object, info, "", "the template's object " + Log::Quote((path.empty() ? te.name : path)) + " has no " + info->name);
             auto fields = o.find("fields");
             if (fields == o.end() || !fields->is_object()) return Fail(object, info, "", "an override needs \"fields\"");
             d_.overrides_.push_back({object, target, info, &*fields});
@@ -429,8 +429,8 @@ public:
             if (!ce.fields || !components[k]) continue;
             FieldReadError err;
             if (!ReadComponentFields(*ce.type, *ce.fields, components[k], options, err))
-                Log::Error("[SceneDocument] " + d_.label_ + ": object \"" + d_.ObjectLabel(ce.object) + "\", component " +
-                           ce.type->name + ", field \"" + err.field + "\": " + err.message);
+                Log::Error("[SceneDocument] " + d_.label_ + ": object " + Log::Quote(d_.ObjectLabel(ce.object)) + ", component " +
+                           ce.type->name + ", field " + Log::Quote(err.field) + ": " + err.message);
         }
         for (const Override& ov : d_.overrides_) {
             Builder& inner = *instances[static_cast<size_t>(instanceOf[static_cast<size_t>(ov.object)])];
@@ -442,8 +442,8 @@ public:
             }
             FieldReadError err;
             if (target && !ReadComponentFields(*ov.type, *ov.fields, target, options, err))
-                Log::Error("[SceneDocument] " + d_.label_ + ": object \"" + d_.ObjectLabel(ov.object) + "\", override " +
-                           ov.type->name + ", field \"" + err.field + "\": " + err.message);
+                Log::Error("[SceneDocument] " + d_.label_ + ": object " + Log::Quote(d_.ObjectLabel(ov.object)) + ", override " +
+                           ov.type->name + ", field " + Log::Quote(err.field) + ": " + err.message);
         }
     }
 

@@ -47,7 +47,7 @@ std::shared_ptr<SceneLoadOperation> SceneLoader::Refused(std::string name, const
 std::shared_ptr<SceneLoadOperation> SceneLoader::Load(std::string_view sceneName, LoadMode mode) {
     RunStartupHooks();
     int index = Project::BuildIndexOf(sceneName);
-    if (index < 0) return Refused(std::string(sceneName), "Scene \"" + std::string(sceneName) + "\" is not in the build list.");
+    if (index < 0) return Refused(std::string(sceneName), "Scene " + Log::Quote(std::string(sceneName)) + " is not in the build list.");
     return Load(index, mode);
 }
 

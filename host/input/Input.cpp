@@ -118,7 +118,7 @@ int Input::AxisIndexOf(std::string_view name) const {
     if (name == "Vertical") return kVertical;
     if (std::find(warnedAxes_.begin(), warnedAxes_.end(), name) == warnedAxes_.end()) {
         warnedAxes_.emplace_back(name);
-        Log::Warning("[Input] unknown axis \"" + std::string(name) + "\"; it reads 0");
+        Log::Warning("[Input] unknown axis " + Log::Quote(std::string(name)) + "; it reads 0");
     }
     return -1;
 }

@@ -43,7 +43,7 @@ void WaveAlign::OnLateFrame() {
     if (!s) {
         if (!warned_) {
             warned_ = true;
-            Log::Warning("[WaveAlign] \"" + object().name() + "\" has no wave surface to ride.");
+            Log::Warning("[WaveAlign] " + Log::Quote(object().name()) + " has no wave surface to ride.");
         }
         return;
     }

@@ -1,4 +1,5 @@
 #include "host/render/LineRenderer.h"
+#include "host/core/Log.h"
 
 #include "host/core/Contract.h"
 #include "host/core/SceneObject.h"
@@ -28,7 +29,7 @@ void LineRenderer::SetPositionCount(int count) {
 
 namespace {
 std::string PointOf(const LineRenderer& line, int index) {
-    return "\"" + line.object().name() + "\": point " + std::to_string(index) + " of " +
+    return Log::Quote(line.object().name()) + ": point " + std::to_string(index) + " of " +
            std::to_string(line.positionCount());
 }
 }  // namespace

@@ -16,7 +16,7 @@ std::shared_ptr<Material> Material::Create(std::shared_ptr<Shader> shader) {
 
 std::shared_ptr<Material> Material::Create(std::string_view shaderName) {
     std::shared_ptr<Shader> shader = Shader::Find(shaderName);
-    if (!shader) Log::Warning("[Material] Unknown shader \"" + std::string(shaderName) + "\"; using " +
+    if (!shader) Log::Warning("[Material] Unknown shader " + Log::Quote(std::string(shaderName)) + "; using " +
                               Shader::kSpriteDefault + ".");
     return Create(std::move(shader));
 }

@@ -187,7 +187,7 @@ std::shared_ptr<Asset> LoadMaterial(const std::string& path) {
         shaderName = j["shader"].get<std::string>();
     }
     auto shader = Shader::Find(shaderName);
-    if (!shader) return fail("unknown shader \"" + shaderName + "\"");
+    if (!shader) return fail("unknown shader " + Log::Quote(shaderName));
     m = Material::Create(shader);
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
@@ -197,13 +197,13 @@ std::shared_ptr<Asset> LoadMaterial(const std::string& path) {
             if (!v.is_object()) return fail("\"colors\" must map property names to [r, g, b, a]");
             for (auto c = v.begin(); c != v.end(); ++c) {
                 float f[4];
-                if (!ReadFloats(c.value(), f, 4)) return fail("colour \"" + c.key() + "\" must be [r, g, b, a]");
+                if (!ReadFloats(c.value(), f, 4)) return fail("colour " + Log::Quote(c.key()) + " must be [r, g, b, a]");
                 m->SetColor(c.key(), Color{f[0], f[1], f[2], f[3]});
             }
         } else if (key == "floats") {
             if (!v.is_object()) return fail("\"floats\" must map property names to numbers");
             for (auto f = v.begin(); f != v.end(); ++f) {
-                if (!f.value().is_number()) return fail("number \"" + f.key() + "\" must be a number");
+                if (!f.value().is_number()) return fail("number " + Log::Quote(f.key()) + " must be a number");
                 m->SetFloat(f.key(), f.value().get<float>());
             }
         } else if (key == "texture") {
@@ -211,7 +211,7 @@ std::shared_ptr<Asset> LoadMaterial(const std::string& path) {
             m->mainTexture = Assets::Load<Texture>(v.get<std::string>());
         } else if (key == "textureScale" || key == "textureOffset") {
             float f[2];
-            if (!ReadFloats(v, f, 2)) return fail("\"" + key + "\" must be [x, y]");
+            if (!ReadFloats(v, f, 2)) return fail(Log::Quote(key) + " must be [x, y]");
             (key == "textureScale" ? m->textureScale : m->textureOffset) = {f[0], f[1]};
         } else if (key == "renderQueue") {
             if (!v.is_number_integer()) return fail("\"renderQueue\" must be a whole number");
@@ -230,7 +230,7 @@ std::shared_ptr<Asset> LoadMaterial(const std::string& path) {
             if (!v.is_boolean()) return fail("\"depthWrite\" must be true or false");
             m->depthWrite = v.get<bool>();
         } else {
-            return fail("unknown setting \"" + key + "\"");
+            return fail("unknown setting " + Log::Quote(key));
         }
     }
     return m;

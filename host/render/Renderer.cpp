@@ -99,7 +99,7 @@ int Renderer::sortingLayerIndex() const {
     if (layerEpoch_ != SortingLayers::Epoch() || layerName_ != sortingLayer) {
         int index = SortingLayers::IndexOf(sortingLayer);
         if (index < 0) {
-            Log::Warning("[Renderer] Unknown sorting layer \"" + sortingLayer + "\" on " + object().name() +
+            Log::Warning("[Renderer] Unknown sorting layer " + Log::Quote(sortingLayer) + " on " + object().name() +
                          "; drawing it in \"Default\".");
             index = SortingLayers::IndexOf("Default");
         }

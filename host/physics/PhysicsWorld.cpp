@@ -79,7 +79,8 @@ void PhysicsWorld::StepPhysics(float dt) {
     w.SyncAll();
     // 2. Pending kinematic moves.
     w.ApplyKinematicMoves();
-    // 3. The simulation advances.
+    // 3. The simulation advances; bodies that touch nothing do not fall asleep.
+    w.KeepFreeBodiesAwake();
     w.world->stepSimulation(dt, 0, dt);
     // 4. Poses of moved bodies back to their transforms.
     w.WritePoses();

@@ -381,7 +381,17 @@ void PhysicsWorld::Impl::ApplyKinematicMoves() {
 void PhysicsWorld::Impl::WritePoses() {
     for (BodyRecord* b : bodies) {
         btRigidBody& rb = *b->rb;
-        if (rb.isKinematicObject() ? !b->movedThisStep : !rb.isActive()) continue;
+        if (!rb.isKinematicObject() && !rb.isActive()) {
+            // A body that has just fallen asleep was stopped by the library: its fields say so.
+            Vector3& v = Access::StoredVelocity(*b->body);
+            Vector3& w = Access::StoredAngularVelocity(*b->body);
+            if (v != Vector3{} || w != Vector3{}) {
+                v = FromBt(rb.getLinearVelocity());
+                w = FromBt(rb.getAngularVelocity()) * kRad2Deg;
+            }
+            continue;
+        }
+        if (rb.isKinematicObject() && !b->movedThisStep) continue;
         const btTransform& t = rb.getWorldTransform();
         b->transform->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
         b->version = b->transform->version();
@@ -389,6 +399,35 @@ void PhysicsWorld::Impl::WritePoses() {
         Access::StoredAngularVelocity(*b->body) = FromBt(rb.getAngularVelocity()) * kRad2Deg;
         for (ColliderRecord* c : b->solids)
             if (c->transform == b->transform) c->version = b->version;
+    }
+}
+
+// A dynamic body falls asleep only at rest: slow for a while (the library's thresholds) while it
+// touches something that can have slowed it. A body that touches nothing keeps the velocity it
+// has, however slow (a leaf drifting without gravity, a wheel set spinning in the air): its time
+// towards sleep starts again at every step. Bodies at rest on the ground still sleep, and a world
+// of sleeping bodies costs nothing here.
+void PhysicsWorld::Impl::KeepFreeBodiesAwake() {
+    bool anyAwake = false;
+    for (BodyRecord* b : bodies) {
+        b->touching = false;
+        anyAwake = anyAwake || (b->rb->isActive() && !b->rb->isKinematicObject());
+    }
+    if (!anyAwake) return;
+    const int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        bool touching = false;
+        for (int p = 0; p < m->getNumContacts() && !touching; ++p)
+            touching = m->getContactPoint(p).getDistance() <= owner.contactOffset_;
+        if (!touching) continue;
+        for (const btCollisionObject* o : {m->getBody0(), m->getBody1()})
+            if (o->getUserIndex() == kBodyObject) static_cast<BodyRecord*>(o->getUserPointer())->touching = true;
+    }
+    for (BodyRecord* b : bodies) {
+        btRigidBody& rb = *b->rb;
+        if (!b->touching && rb.isActive() && !rb.isKinematicObject() && rb.getActivationState() != DISABLE_DEACTIVATION)
+            rb.setDeactivationTime(0);
     }
 }
 

@@ -132,6 +132,7 @@ struct PhysicsWorld::Impl {
     void SyncAll();
     void ApplyKinematicMoves();
     void WritePoses();
+    void KeepFreeBodiesAwake();
 
     // ---- pairs and events (WorldContacts.cpp) ----
     void GatherContacts();

@@ -74,6 +74,7 @@ struct BodyRecord {
     uint64_t version = 0;
     size_t index = 0;                   // position in the world's body list
     bool hasMovePosition = false, hasMoveRotation = false, movedThisStep = false;
+    bool touching = false;              // touched something at the last step (see KeepFreeBodiesAwake)
     btVector3 movePosition;
     btQuaternion moveRotation;
     uint32_t layerBits = 0;             // layers of the solids

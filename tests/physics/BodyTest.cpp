@@ -344,5 +344,25 @@ TEST_F(PhysicsTest, CharacterControllerStopsAtWallsAndSlides) {
     EXPECT_FALSE(Physics::CheckSphere({2, 1, 2}, 0.1f));
 }
 
+// A body set spinning slowly (angular velocities are in degrees per second) with nothing touching
+// it keeps spinning, whatever the library's sleeping thresholds; a body that comes to rest on the
+// ground falls asleep, and its fields, which the state dump reports, then say it stands still.
+TEST_F(PhysicsTest, AFreeBodyKeepsItsSpinAndASleepingBodyReportsRest) {
+    RigidBody* spinner = Ball("spinner", {0, 5, 0}, false);
+    spinner->SetAngularDrag(0);
+    spinner->SetAngularVelocity({0, 0, 2.5f});
+    Box("ground", {20, 0, 0}, {10, 1, 10});
+    RigidBody* rester = Ball("rester", {20, 1.5f, 0});
+    Step(300);  // six seconds
+    EXPECT_FALSE(spinner->IsSleeping());
+    EXPECT_NEAR(spinner->angularVelocity().z, 2.5f, 1e-3f);
+    EXPECT_NEAR(spinner->Field<Vector3>("angularVelocity")->z, 2.5f, 1e-3f);
+    const Vector3 up = spinner->transform().rotation() * Vector3{0, 1, 0};
+    EXPECT_NEAR(std::abs(std::atan2(up.x, up.y)) * 57.29578f, 15.0f, 0.1f);  // 2.5 degrees a second for six
+    ASSERT_TRUE(rester->IsSleeping());
+    EXPECT_EQ(*rester->Field<Vector3>("velocity"), Vector3{});
+    EXPECT_EQ(*rester->Field<Vector3>("angularVelocity"), Vector3{});
+}
+
 }  // namespace
 }  // namespace physicstest

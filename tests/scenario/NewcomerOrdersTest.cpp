@@ -203,6 +203,17 @@ TEST(NewcomerOrders, ThePairIsThereOnceTheTutorialHasTaughtIt) {
                    }}});
 }
 
+// The second level's roads stay open behind the player: carrying the one thread on to the next
+// pair, or cutting it, never brings a road's wall back.
+TEST(NewcomerOrders, TheRoadsStayOpenWhenTheThreadMovesOnOrIsCut) {
+    FollowReplay("newcomer_roads", kLevel2Demo,
+                 {{1000, "the thread carried on twice, then cut", [](const Dump& d) {
+                       EXPECT_FALSE(d.AnyActive("Road3/RoadThread"));
+                       for (const char* road : {"Road1", "Road2", "Road3"})
+                           EXPECT_FALSE(d.AnyActive(std::string(road) + "/Wall")) << road;
+                   }}});
+}
+
 // The second level's road section. Walking into the gap before the cage has been dropped into
 // it returns the player to the checkpoint before the gap, past the three roads, not to the
 // level's start; falling into the pool after the plank has floated out puts him back on the bank,

@@ -252,11 +252,20 @@ TEST(Level3Road, NoOrderOfTheMechanismsStrandsThePlayer) {
         EXPECT_EQ(d.Field("Bench", "SeatZone", "used"), true);
         EXPECT_EQ(d.Field("Player", "PlayerSitLock", "sitting"), true);
     }
+    // The paper block fallen behind the player is no wall for one who goes back: walking left
+    // pushes it along (or a hop clears it), and walking right again reaches the bridge.
+    Events back;
+    back.Joystick(10, 1).Joystick(290, 0).Joystick(330, -1).Joystick(420, 0).Joystick(440, 1);
+    const Dump d = Play(tmp, "block", "Level3", back, 760);
+    OnlyInformation(d);
+    EXPECT_EQ(d.Field("FallingPaperBlock", "BreakableBody", "activated"), true);
+    EXPECT_GT(d.X("Player"), 8.5f) << "at the bridge again";
 }
 
 // The Interlude's two pinholes threaded in the orders a newcomer tries: the paper's first, the
 // needle's first, one clicked twice (which unpicks it) before the pair is made, the ability
-// switched away and back between the two clicks, and threaded only from beside the exit wall.
+// switched away and back between the two clicks, threaded only from beside the exit wall, and
+// both clicked before thread mode is chosen (those clicks do nothing) and then again in it.
 // Every order opens the wall, and the exit takes the player on to Level3.
 TEST(InterludeOrders, EveryOrderOfThePinholesOpensTheWay) {
     TempDir tmp("interlude_orders");
@@ -272,6 +281,8 @@ TEST(InterludeOrders, EveryOrderOfThePinholesOpensTheWay) {
         {"the scissors between the two clicks",
          {{200, "ThreadButton"}, {210, "ScenePinhole"}, {215, "ScissorButton"}, {225, "ThreadButton"}, {235, "NeedleHole"}}},
         {"threaded from beside the exit wall", {{310, "ThreadButton"}, {320, "NeedleHole"}, {330, "ScenePinhole"}}, 300},
+        {"both clicked before thread mode, then again in it",
+         {{200, "ScenePinhole"}, {210, "NeedleHole"}, {220, "ThreadButton"}, {230, "ScenePinhole"}, {240, "NeedleHole"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

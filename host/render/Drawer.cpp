@@ -162,6 +162,7 @@ bool Drawer::RenderFrame(RenderTarget* target, float scale) {
 bool Drawer::RenderCamera(const Camera& camera, RenderTarget& target) {
     SDL_Renderer* r = R(Device());
     if (!r) return false;
+    if (target.desc().antiAliasing > 1) return RenderCameraMultisampled(camera, target, target.desc().antiAliasing);
     SDL_Texture* t = T(TargetHandle(target));
     if (!t) return false;
     SDL_Texture* previous = SDL_GetRenderTarget(r);

@@ -114,8 +114,12 @@ public:
     // layers) into `target`, or into the window when it is null, at `scale` x the screen's
     // layout. False when nothing could be drawn.
     bool RenderFrame(RenderTarget* target, float scale = 1.0f);
-    // Draws one camera into `target` once, as if the target were its screen.
+    // Draws one camera into `target`, as if the target were its screen. A target that asks for 2, 4 or 8 samples a pixel gets them: the camera is drawn that many
+    // times, each at one of the standard sample positions within the pixel, and the pictures
+    // are averaged (the software renderer places corners on whole pixels, so it draws once at a
+    // whole multiple of the size instead, up to kMaxSupersampledPixels, and averages blocks).
     bool RenderCamera(const Camera& camera, RenderTarget& target);
+    static constexpr int64_t kMaxSupersampledPixels = int64_t{1} << 26;
     // Copies `src` over the whole of `dst`, scaled, filtered as `src` says.
     bool Copy(RenderTarget& src, RenderTarget& dst);
     // Reads a rectangle (x, y from the top left) of `src` (the window when null) into an image
@@ -175,6 +179,8 @@ private:
     void* batchTexture_ = nullptr;
     Blending batchBlending_ = Blending::Alpha;
     std::vector<int> softwareIndices_;  // the batch's triangles as the software renderer gets them
+    float sampleX_ = 0, sampleY_ = 0;   // where in the pixel the drawing samples (multisampling)
+    bool RenderCameraMultisampled(const Camera& camera, RenderTarget& target, int samples);
     std::shared_ptr<Texture> white_;
     RenderView view_;
 

@@ -122,6 +122,11 @@ void Drawer::Flush() {
         return;
     }
     SDL_Renderer* r = R(Device());
+    if (sampleX_ != 0.0f || sampleY_ != 0.0f)
+        for (DrawVertex& v : batch_.vertices) {
+            v.x -= sampleX_;
+            v.y -= sampleY_;
+        }
     if (SDL_SetTextureBlendMode(T(batchTexture_), ToSdl(batchBlending_)) != 0)
         SDL_SetTextureBlendMode(T(batchTexture_), SDL_BLENDMODE_BLEND);
     const std::vector<int>* indices = &batch_.indices;

@@ -1,5 +1,7 @@
 // Captures: copying and reading render targets and the window, and the picture as an image.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 #include <string>
 
 #include "host/core/Log.h"
@@ -65,6 +67,114 @@ std::shared_ptr<Texture> Drawer::ReadPixels(RenderTarget* src, int x, int y, int
     return image;
 }
 
+// Multisampling. Each pixel's colour is the average of `samples` pictures drawn with the pixel
+// sampled at the standard positions (sixteenths of a pixel from its centre, as graphics devices
+// place their 2, 4 and 8 samples); edges that cross a pixel take the share of it they cover.
+// The pictures are summed on the CPU and the average is put into the target. The software
+// renderer places corners on whole pixels, so offsets within a pixel would change nothing there:
+// it draws once at a whole multiple of the size and averages blocks of that many pixels.
+namespace {
+
+struct SamplePosition {
+    int x, y;
+};
+constexpr SamplePosition kSamples2[] = {{4, 4}, {-4, -4}};
+constexpr SamplePosition kSamples4[] = {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}};
+constexpr SamplePosition kSamples8[] = {{1, -3}, {-1, 3}, {5, 1}, {-3, -5}, {-5, 5}, {-7, -1}, {3, 7}, {7, -7}};
+
+}  // namespace
+
+bool Drawer::RenderCameraMultisampled(const Camera& camera, RenderTarget& target, int samples) {
+    SDL_Renderer* r = R(Device());
+    SDL_Texture* t = T(TargetHandle(target));
+    if (!r || !t) return false;
+    const int w = target.width(), h = target.height();
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    // At most 9 pictures of 8-bit channels: 16 bits hold the sums.
+    std::vector<uint16_t> sums(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    int passes = 0;
+    auto draw = [&](RenderTarget& into) {
+        SDL_Texture* handle = T(TargetHandle(into));
+        if (!handle) return false;
+        SDL_SetRenderTarget(r, handle);
+        SDL_RenderSetClipRect(r, nullptr);
+        DrawCamera(camera, into.width(), into.height());
+        return true;
+    };
+    if (rendererName() == "software") {
+        // A block of k x k pixels for each: k = 2 for 2 and 4 samples, 3 for 8, less when the
+        // larger picture would not fit kMaxSupersampledPixels.
+        int k = samples >= 8 ? 3 : 2;
+        while (k > 1 && int64_t{w} * k * int64_t{h} * k > kMaxSupersampledPixels) --k;
+        if (k == 1) {
+            const bool ok = draw(target);
+            SDL_SetRenderTarget(r, previous);
+            return ok;
+        }
+        RenderTargetDesc desc = target.desc();
+        desc.width = w * k;
+        desc.height = h * k;
+        desc.antiAliasing = 1;
+        auto big = RenderTarget::Create(desc);
+        if (!draw(*big)) {
+            SDL_SetRenderTarget(r, previous);
+            return false;
+        }
+        std::shared_ptr<Texture> picture = ReadPixels(big.get(), 0, 0, big->width(), big->height());
+        big->Release();
+        if (!picture) {
+            SDL_SetRenderTarget(r, previous);
+            return false;
+        }
+        const size_t bw = static_cast<size_t>(big->width());
+        for (size_t y = 0; y < static_cast<size_t>(h) * static_cast<size_t>(k); ++y)
+            for (size_t x = 0; x < bw; ++x) {
+                const uint8_t* p = picture->rgba.data() + (y * bw + x) * 4;
+                uint16_t* s = sums.data() + ((y / static_cast<size_t>(k)) * static_cast<size_t>(w) + x / static_cast<size_t>(k)) * 4;
+                for (int c = 0; c < 4; ++c) s[c] = static_cast<uint16_t>(s[c] + p[c]);
+            }
+        passes = k * k;
+    } else {
+        const SamplePosition* positions = samples >= 8 ? kSamples8 : samples >= 4 ? kSamples4 : kSamples2;
+        const int count = samples >= 8 ? 8 : samples >= 4 ? 4 : 2;
+        for (int i = 0; i < count; ++i) {
+            sampleX_ = static_cast<float>(positions[i].x) / 16.0f;
+            sampleY_ = static_cast<float>(positions[i].y) / 16.0f;
+            const bool drawn = draw(target);
+            sampleX_ = sampleY_ = 0.0f;
+            std::shared_ptr<Texture> picture = drawn ? ReadPixels(&target, 0, 0, w, h) : nullptr;
+            if (!picture) {
+                SDL_SetRenderTarget(r, previous);
+                return false;
+            }
+            for (size_t j = 0; j < sums.size(); ++j) sums[j] = static_cast<uint16_t>(sums[j] + picture->rgba[j]);
+        }
+        passes = count;
+    }
+    // The average, into the target.
+    auto average = std::make_shared<Texture>();
+    average->width = w;
+    average->height = h;
+    average->smooth = false;
+    average->rgba.resize(sums.size());
+    const uint32_t half = static_cast<uint32_t>(passes) / 2;
+    for (size_t j = 0; j < sums.size(); ++j)
+        average->rgba[j] = static_cast<uint8_t>((sums[j] + half) / static_cast<uint32_t>(passes));
+    sums = {};
+    SDL_Texture* upload = T(TextureHandle(average.get()));
+    bool ok = upload != nullptr;
+    if (ok) {
+        SDL_SetRenderTarget(r, t);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetTextureBlendMode(upload, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(upload, 255, 255, 255);
+        SDL_SetTextureAlphaMod(upload, 255);
+        ok = SDL_RenderCopy(r, upload, nullptr, nullptr) == 0;
+        if (!ok) Log::Error(std::string("[Render] Could not put the multisampled picture into its target: ") + SDL_GetError());
+    }
+    SDL_SetRenderTarget(r, previous);
+    return ok;
+}
 
 std::shared_ptr<Texture> Capture::Screen(int superSize) {
     Drawer& d = Drawer::Current();

@@ -2,9 +2,10 @@
 // that can be copied (scaled) and read back. The device copy is made on first use and freed
 // by Release() or when the target goes.
 //
-// The drawer paints in painter's order without a depth buffer and draws without multisampling,
-// so `depthBits` and `antiAliasing` are kept as asked (callers read them back) but change
-// nothing in the picture; super-sampling by a larger size is the way to smooth edges.
+// The drawer paints in painter's order without a depth buffer, so `depthBits` is kept as asked
+// (callers read it back) but changes nothing in the picture. `antiAliasing` of 2, 4 or 8 is
+// honoured when a camera is drawn into the target (Drawer::RenderCamera): each pixel averages
+// that many samples.
 #pragma once
 
 #include <memory>

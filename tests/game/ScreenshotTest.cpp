@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "game/menus/SuperHiResScreenshot.h"
 #include "host/core/FileIO.h"
@@ -8,6 +9,8 @@
 #include "host/render/Camera.h"
 #include "host/render/Drawer.h"
 #include "host/render/Screen.h"
+#include "host/render/Sprite.h"
+#include "host/render/SpriteRenderer.h"
 #include "host/render/Window.h"
 #include "tests/game/MenusFixture.h"
 
@@ -172,6 +175,63 @@ TEST_F(ScreenshotTest, CameraModeDrawsOneCameraOffScreenAndGivesItsSettingsBack)
     EXPECT_EQ(image->height, 20);
     EXPECT_EQ(image->rgba[3], 255);
     EXPECT_EQ(camera->target(), nullptr);
+}
+
+// Camera mode multisamples when asked for 2, 4 or 8 samples: the edges of a turned square take
+// the share of each pixel they cover; any other count draws hard edges, and 16 draws as 8. The
+// software renderer smooths them too (it supersamples).
+TEST_F(ScreenshotTest, CameraModeMultisamplesWithTwoFourOrEightSamples) {
+    SceneObject* square = SceneObject::Create("Square");
+    square->transform().SetRotation(Quaternion::Euler(0, 0, 30));
+    auto* r = square->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::Make(Texture::Make(16, 16, Color::White()), 16.0f / 4.0f);
+    SuperHiResScreenshot* s = Shooter();
+    s->source = CaptureSource::TargetCameraOnly;
+    s->targetCamera = camera;
+    s->camWidth = 96;
+    s->camHeight = 54;
+    s->camSuperSize = 1;
+    // Pixels between the background and the square's white: how smooth the edges are.
+    auto blended = [&](const Texture& t) {
+        int n = 0;
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x) {
+                const Color c = t.GetPixel(x, y);
+                if (c.r > 0.25f && c.r < 0.95f) ++n;
+            }
+        return n;
+    };
+    for (bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software" : "OpenGL");
+        if (software) {
+            Window& w = engine->Service<Window>();
+            w.Close();
+            WindowOptions o;
+            o.headless = true;
+            o.software = true;
+            o.width = 64;
+            o.height = 36;
+            ASSERT_TRUE(w.Open(o));
+        }
+        std::map<int, std::shared_ptr<Texture>> shots;
+        for (int msaa : {1, 2, 3, 4, 8, 16}) {
+            s->camMsaa = msaa;
+            shots[msaa] = Shoot(s);
+            ASSERT_NE(shots[msaa], nullptr) << msaa;
+            ASSERT_EQ(shots[msaa]->width, 96);
+        }
+        EXPECT_EQ(shots[1]->rgba, shots[3]->rgba);
+        EXPECT_EQ(shots[8]->rgba, shots[16]->rgba);
+        const int hard = blended(*shots[1]);
+        EXPECT_GT(blended(*shots[2]), hard + 20);
+        EXPECT_GT(blended(*shots[4]), hard + 20);
+        EXPECT_GT(blended(*shots[8]), hard + 20);
+        EXPECT_NE(shots[4]->rgba, shots[8]->rgba);
+        // The inside and the background stay as they are.
+        const Color inside = shots[8]->GetPixel(48, 27), corner = shots[8]->GetPixel(1, 1);
+        EXPECT_NEAR(inside.r, 1.0f, 0.01f);
+        EXPECT_NEAR(corner.b, 0.6f, 0.01f);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string>
 
 #include <unistd.h>
 
@@ -50,6 +52,22 @@ TEST(StartMenuScenario, TheGameOpensOnTheMenuAndNewGameLeadsIntoTheFirstLevel) {
     clicked.replay = replay.string();
     EXPECT_EQ(RunAndReadActiveScene(clicked, dir), "Level1");
     fs::remove_all(dir);
+}
+
+// The menu reads from the top: new game, continue, settings, and quit last of all.
+TEST(StartMenuScenario, QuitIsTheLowestButton) {
+    scenario::TempDir dir("menu_order");
+    app::GameOptions o;
+    o.frames = 30;
+    o.dumpState = (dir.dir / "dump.json").string();
+    o.dataDir = (dir.dir / "data").string();
+    const scenario::Dump d = scenario::Run(o);
+    float above = std::numeric_limits<float>::infinity();
+    for (const char* name : {"NewGameButton", "ContinueButton", "SettingsButton", "QuitButton"}) {
+        const float y = d.Y(std::string("MenuCanvas/Buttons/") + name);
+        EXPECT_LT(y, above) << name;
+        above = y;
+    }
 }
 
 // With a saved checkpoint, continue is open and leads to the saved scene, the player standing at

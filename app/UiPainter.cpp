@@ -1,5 +1,9 @@
 #include "app/UiPainter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "host/render/Camera.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/UiImage.h"
@@ -28,6 +32,21 @@ TextVerticalAlign VerticalOf(TextAnchor a) {
         case 2: return TextVerticalAlign::Bottom;
         default: return TextVerticalAlign::Top;
     }
+}
+
+// The largest type size, from the style's down to a third of it, at which the text wrapped at
+// `width` fits inside width x height (the smallest tried when none does). Sizes go down by about
+// a tenth a step, whole pixels.
+float FittingSize(ScreenPainter& p, const std::string& text, TextStyle style, float width, float height) {
+    const float full = style.size;
+    if (width <= 0.0f || height <= 0.0f || full <= 1.0f) return full;
+    for (float size = full; size >= full / 3.0f; size = std::floor(size * 0.9f)) {
+        style.size = size;
+        const Vector2 m = p.MeasureText(text, style, width);
+        if (m.x <= width + 0.5f && m.y <= height + 0.5f) return size;
+        if (size <= 1.0f) break;
+    }
+    return std::max(1.0f, std::floor(full / 3.0f));
 }
 
 // The items of one canvas; `project` turns an item's corner into a screen point.
@@ -90,6 +109,7 @@ void PaintCanvas(const UiCanvasDraw& canvas, ScreenPainter& p, Project&& project
             style.wrap = true;
             float x0 = std::fmin(bl.x, tl.x), x1 = std::fmax(br.x, tr.x);
             float y0 = std::fmin(bl.y, br.y), y1 = std::fmax(tl.y, tr.y);
+            if (text->fitToRect) style.size = FittingSize(p, text->text, style, x1 - x0, y1 - y0);
             p.Text(text->text, {x0, y0, x1 - x0, y1 - y0}, style);
         }
     }

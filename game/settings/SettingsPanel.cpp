@@ -1,5 +1,7 @@
 #include "game/settings/SettingsPanel.h"
 
+#include <algorithm>
+
 #include "game/settings/GameSettings.h"
 #include "host/core/Engine.h"
 #include "host/core/SceneObject.h"
@@ -55,6 +57,23 @@ const char* ActionLabel(ControlAction a) {
 }
 
 std::string OnOff(bool on) { return on ? "On" : "Off"; }
+
+// What answers to an action besides its bindable controls, for the cells that cannot be bound.
+const char* FixedControl(ControlAction a, bool pad) {
+    switch (a) {
+        case ControlAction::Left: return pad ? "Stick / d-pad" : nullptr;
+        case ControlAction::Right: return pad ? "Stick / d-pad" : nullptr;
+        case ControlAction::Click: return pad ? nullptr : "Mouse";
+        default: return nullptr;
+    }
+}
+
+// The fixed key that walks as well as the bound one.
+const char* AlsoWalksWith(ControlAction a) {
+    if (a == ControlAction::Left) return "A";
+    if (a == ControlAction::Right) return "D";
+    return nullptr;
+}
 
 // Only the mouse clicks, never a gamepad (the stick and d-pad still move the player) or a key.
 bool Bindable(ControlAction a, bool pad) {
@@ -150,24 +169,32 @@ void SettingsPanel::Build() {
     auto* shade = root->AddComponent<UiImage>();
     shade->color = {0.12f, 0.1f, 0.16f, 0.6f};
     root_ = root;
-    SceneObject* card = MakeRect(root, "Card", {0, 0}, {1500, 1000});
+    // The card and everything on it sit in one block of 1500 x 1000 units, scaled down to fit
+    // pictures too short or narrow for it (`FitToScreen`).
+    SceneObject* content = MakeRect(root, "SettingsContent", {0, 0}, {kContentSize.x, kContentSize.y});
+    content_ = content;
+    SceneObject* card = MakeRect(content, "Card", {0, 0}, {1500, 1000});
     auto* cardImage = card->AddComponent<UiImage>();
     cardImage->sprite = cardSprite;
     cardImage->raycastTarget = false;
-    MakeText(root, "Settings", {0, 385}, {800, 80}, 56, TextAnchor::MiddleCenter);
+    MakeText(content, "Settings", {0, 385}, {800, 80}, 56, TextAnchor::MiddleCenter);
 
-    // 2. The settings, in the left column: a label, then the control.
-    constexpr float kLeft = -430.0f;  // the labels' centre; the controls to their right
+    // 2. The settings, in the left column (x from -580 to -55, inside the card's stitched edge): a
+    // label, then the control.
+    constexpr float kLabels = -580.0f;  // the labels' left edge
+    constexpr float kControls = -170.0f;  // the controls' centre
     float y = 270.0f;
-    auto row = [&](const char* label) { MakeText(root, label, {kLeft, y}, {320, 60}, 28, TextAnchor::MiddleLeft); };
+    auto row = [&](const char* label) {
+        MakeText(content, label, {kLabels + 145, y}, {290, 60}, 28, TextAnchor::MiddleLeft);
+    };
     auto volumeRow = [&](const char* label, const char* name, Ref<UiText>& value, auto get, auto set) {
         row(label);
-        MakeButton(root, std::string(name) + "Down", {kLeft + 220, y}, {70, 64}, "-", [this, get, set] {
+        MakeButton(content, std::string(name) + "Down", {kControls - 80, y}, {70, 64}, "-", [this, get, set] {
             set(get() - volumeStep);
             Refresh();
         });
-        value = MakeText(root, "", {kLeft + 300, y}, {110, 60}, 30, TextAnchor::MiddleCenter);
-        MakeButton(root, std::string(name) + "Up", {kLeft + 380, y}, {70, 64}, "+", [this, get, set] {
+        value = MakeText(content, "", {kControls, y}, {88, 60}, 30, TextAnchor::MiddleCenter);
+        MakeButton(content, std::string(name) + "Up", {kControls + 80, y}, {70, 64}, "+", [this, get, set] {
             set(get() + volumeStep);
             Refresh();
         });
@@ -178,7 +205,7 @@ void SettingsPanel::Build() {
               &GameSettings::SetEffectsVolume);
     auto toggleRow = [&](const char* label, const char* name, Ref<UiText>& value, std::function<void()> flip) {
         row(label);
-        value = MakeButton(root, name, {kLeft + 300, y}, {230, 64}, "", [this, flip] {
+        value = MakeButton(content, name, {kControls, y}, {230, 64}, "", [this, flip] {
             flip();
             Refresh();
         });
@@ -192,34 +219,42 @@ void SettingsPanel::Build() {
     toggleRow("Pause on focus loss", "PauseOnFocusLossToggle", focusLabel_,
               [] { GameSettings::SetPauseOnFocusLoss(!GameSettings::pauseOnFocusLoss()); });
 
-    // 3. The controls, in the right column: the action, its key, its gamepad button.
-    constexpr float kRight = 110.0f;  // the action names' centre; the two cells to their right
+    // 3. The controls, in the right column (x from -10 to 595, clear of the left column): the
+    // action, its key, its gamepad button. Walking also answers to A and D and to the stick and
+    // d-pad, which cannot be rebound; the rows say so.
+    constexpr float kActions = -10.0f;  // the action names' left edge
+    constexpr float kKeyCell = 315.0f, kPadCell = 505.0f;
     y = 300.0f;
-    MakeText(root, "Key", {kRight + 230, y}, {190, 44}, 26, TextAnchor::MiddleCenter);
-    MakeText(root, "Gamepad", {kRight + 435, y}, {190, 44}, 26, TextAnchor::MiddleCenter);
+    MakeText(content, "Key", {kKeyCell, y}, {180, 44}, 26, TextAnchor::MiddleCenter);
+    MakeText(content, "Gamepad", {kPadCell, y}, {180, 44}, 26, TextAnchor::MiddleCenter);
     y -= 60.0f;
     cells_.clear();
     for (ControlAction a : kListed) {
-        MakeText(root, ActionLabel(a), {kRight, y}, {250, 52}, 26, TextAnchor::MiddleLeft);
+        MakeText(content, ActionLabel(a), {kActions + 110, y}, {220, 52}, 26, TextAnchor::MiddleLeft);
         for (bool pad : {false, true}) {
-            if (!Bindable(a, pad)) continue;
+            const float x = pad ? kPadCell : kKeyCell;
+            if (!Bindable(a, pad)) {
+                if (const char* fixed = FixedControl(a, pad))
+                    MakeText(content, fixed, {x, y}, {180, 52}, 24, TextAnchor::MiddleCenter);
+                continue;
+            }
             const size_t index = cells_.size();
             const std::string name = std::string("Bind") + std::string(Controls::ActionName(a)) + (pad ? "Pad" : "Key");
-            UiText* label = MakeButton(root, name, {kRight + (pad ? 435.0f : 230.0f), y}, {190, 54}, "",
-                                       [this, index] { StartCapture(index); });
+            UiText* label = MakeButton(content, name, {x, y}, {180, 54}, "", [this, index] { StartCapture(index); });
             cells_.push_back({a, pad, label});
         }
         y -= 62.0f;
     }
 
     // 4. Reset controls and Back along the bottom.
-    MakeButton(root, "ResetControlsButton", {-200, -395}, {340, 80}, "Reset controls", [this] {
+    MakeButton(content, "ResetControlsButton", {-200, -395}, {340, 80}, "Reset controls", [this] {
         EndCapture();
         Controls::ResetAll();
         SaveControls();
         Refresh();
     });
-    MakeButton(root, "SettingsBackButton", {200, -395}, {340, 80}, "Back", [this] { Close(); });
+    MakeButton(content, "SettingsBackButton", {200, -395}, {340, 80}, "Back", [this] { Close(); });
+    FitToScreen();
     root->SetActive(false);
     Refresh();
 }
@@ -238,6 +273,8 @@ void SettingsPanel::Refresh() {
             t->text = cells_[i].pad ? "Press a button" : "Press a key";
         else
             t->text = cells_[i].pad ? Controls::ButtonLabel(b.button) : Controls::KeyLabel(b.key);
+        if (const char* also = AlsoWalksWith(cells_[i].action); also && !cells_[i].pad && static_cast<int>(i) != capturing_)
+            t->text += std::string(" / ") + also;
     }
 }
 
@@ -261,7 +298,21 @@ void SettingsPanel::EndCapture() {
     Refresh();
 }
 
+void SettingsPanel::FitToScreen() {
+    SceneObject* root = root_.Get();
+    SceneObject* content = content_.Get();
+    if (!root || !content) return;
+    auto* area = root->GetComponent<UiRect>();
+    if (!area) return;
+    const Vector2 room = area->size();
+    // A margin of 3 % of the block on each side.
+    const float k = std::min({1.0f, room.x / (kContentSize.x * 1.06f), room.y / (kContentSize.y * 1.06f)});
+    if (!(k > 0.0f)) return;
+    if (content->transform().localScale() != Vector3{k, k, 1.0f}) content->transform().SetLocalScale({k, k, 1.0f});
+}
+
 void SettingsPanel::OnFrame() {
+    if (isOpen()) FitToScreen();
     if (capturing_ < 0 || Engine::Current().time().frameCount == captureFrame_) return;
     const Input& input = Input::Get();
     const Cell cell = cells_[static_cast<size_t>(capturing_)];

@@ -47,6 +47,8 @@ class SettingsPanel : public host::Component {
     void OnDisable() override;
     void OnDestroy() override;
     void OnFrame() override;
+    // Scales the card down so that it fits inside the picture with a small margin.
+    void FitToScreen();
 
 private:
     struct Cell {
@@ -65,6 +67,8 @@ private:
     void EndCapture();
 
     host::Ref<host::SceneObject> root_;
+    host::Ref<host::SceneObject> content_;  // the card and its controls, scaled to fit the picture
+    static constexpr host::Vector2 kContentSize{1500.0f, 1000.0f};
     host::Ref<host::UiText> musicLabel_, effectsLabel_, fullscreenLabel_, motionLabel_, focusLabel_;
     std::vector<Cell> cells_;
     int capturing_ = -1;           // the cell waiting for a control, or -1

@@ -7,6 +7,7 @@ HOST_REGISTER_COMPONENT(UiText, 0) {
     t.Field("fontSize", &UiText::fontSize);
     t.Field("alignment", &UiText::alignment);
     t.Field("lineSpacing", &UiText::lineSpacing);
+    t.Field("fitToRect", &UiText::fitToRect);
     t.Field("font", &UiText::font);
 }
 

@@ -25,6 +25,10 @@ class UiText final : public UiGraphic {
     int fontSize = 14;          // canvas units per line of type
     TextAnchor alignment = TextAnchor::UpperLeft;
     float lineSpacing = 1.0f;
+    // The text wraps at its rectangle's width; when the wrapped text is still taller or wider
+    // than the rectangle, it is drawn at the largest smaller size that fits (down to a third of
+    // `fontSize`), so it never runs over its rectangle's edges.
+    bool fitToRect = true;
     std::shared_ptr<Font> font; // none: the host's default font
 
     bool drawsSomething() const override { return !text.empty(); }

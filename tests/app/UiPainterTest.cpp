@@ -120,4 +120,34 @@ TEST(UiPainter, TextsOnCanvasesAndInTheWorld) {
     EXPECT_EQ(lit(*s.Picture()), 0);
 }
 
+// A text too long for its rectangle shrinks until it fits inside it: nothing is drawn past the
+// rectangle's edges, and it is still drawn. Without fitting it runs over.
+TEST(UiPainter, ALongTextShrinksToStayInsideItsRectangle) {
+    UiScene s;
+    Canvas* c = s.MakeCanvas("canvas", 0);
+    SceneObject* o = SceneObject::Create("label");
+    o->transform().SetParent(&c->transform(), false);
+    o->AddComponent<UiRect>()->sizeDelta = {40, 24};  // x 12..52, y 20..44
+    auto* text = o->AddComponent<UiText>();
+    text->text = "#### ####";
+    text->fontSize = 20;
+    text->alignment = TextAnchor::MiddleCenter;
+    auto litOutside = [](const Texture& image, int& inside) {
+        int n = 0;
+        inside = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                if (image.GetPixel(x, y).r <= 0.5f) continue;
+                const bool in = x >= 11 && x <= 52 && y >= 19 && y <= 44;
+                (in ? inside : n) += 1;
+            }
+        return n;
+    };
+    int inside = 0;
+    EXPECT_EQ(litOutside(*s.Picture(), inside), 0);
+    EXPECT_GT(inside, 20);
+    text->fitToRect = false;
+    EXPECT_GT(litOutside(*s.Picture(), inside), 0);
+}
+
 }  // namespace

@@ -13,8 +13,11 @@
 #include "host/audio/MixerGroup.h"
 #include "host/core/Log.h"
 #include "host/render/Window.h"
+#include "host/render/Screen.h"
+#include "host/ui/Canvas.h"
 #include "host/ui/CanvasGroup.h"
 #include "host/ui/UiButton.h"
+#include "host/ui/UiRect.h"
 #include "host/ui/UiText.h"
 #include "tests/game/MenusFixture.h"
 
@@ -256,6 +259,51 @@ TEST_F(SettingsTest, HintsNameTheControlsOfTheDeviceInUse) {
     Press(Key::Alpha9);
     EXPECT_EQ(text->text, "J jumps, Escape pauses, {Nope} stays");
     EXPECT_EQ(withPad->text, "Tap to jump");
+}
+
+// The panel reads plainly at every picture shape: every label and control lies inside the
+// picture and no two of them overlap (the left column's volume buttons stay clear of the
+// controls' names); the walking rows name the fixed keys A and D beside the bound arrows, and the
+// stick and d-pad for a gamepad.
+TEST_F(SettingsTest, ThePanelKeepsItsTextsApartAndNamesEveryWalkingControl) {
+    auto* panel = Build("Settings", [](SceneObject* o) {
+        o->AddComponent<Canvas>();
+        return o->AddComponent<game::SettingsPanel>();
+    });
+    panel->Open();
+    Frames(1);
+    auto textOf = [&](const char* name) {
+        SceneObject* o = engine->FindByName(name);
+        UiText* t = o ? o->GetComponentInChildren<UiText>() : nullptr;
+        return t ? t->text : std::string("(missing)");
+    };
+    EXPECT_EQ(textOf("BindLeftKey"), "LeftArrow / A");
+    EXPECT_EQ(textOf("BindRightKey"), "RightArrow / D");
+    int sticks = 0;
+    for (UiText* t : panel->object().GetComponentsInChildren<UiText>(false)) sticks += t->text == "Stick / d-pad";
+    EXPECT_EQ(sticks, 2);
+
+    for (auto [w, h] : {std::pair{1280, 720}, {1280, 548}, {1024, 768}, {768, 1024}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Screen::SetSize(w, h);
+        Frames(1);
+        std::vector<std::pair<std::string, Rect2D>> items;
+        for (UiText* t : panel->object().GetComponentsInChildren<UiText>(false)) {
+            // A button's label stands for the button.
+            UiRect* r = t->object().transform().parent() && t->object().transform().parent()->object().GetComponent<UiButton>()
+                            ? t->object().transform().parent()->object().GetComponent<UiRect>()
+                            : t->rectangle();
+            items.emplace_back(t->text, r->ScreenRect());
+        }
+        const Rect2D picture{0, 0, static_cast<float>(w), static_cast<float>(h)};
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(Rect2D::Intersect(items[i].second, picture), items[i].second) << items[i].first;
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                const Rect2D o = Rect2D::Intersect(items[i].second, items[j].second);
+                EXPECT_FALSE(o.width() > 0.5f && o.height() > 0.5f) << items[i].first << " and " << items[j].first;
+            }
+        }
+    }
 }
 
 // The panel's cells bind the next key or gamepad button, remember it, and the key pressed to bind

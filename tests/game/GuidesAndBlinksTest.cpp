@@ -255,6 +255,40 @@ TEST(ToggleCameraBloodOnTrigger, KnockVolumeFadesTheBorderFromFullWhenItReadsZer
     EXPECT_FALSE(s.border->activeSelf());
 }
 
+// Two volumes of one border, the way a level places them: the player backs out of the showing
+// volume into the fading one and comes back while the edge fades. The fading volume's fade stops
+// (the border stays whole while the player is back inside); then the showing volume is switched
+// off with the player still in it, as when the pricking thread is cut: the blood stops, the
+// border waits for the fading volume.
+TEST(ToggleCameraBloodOnTrigger, VolumesOfOneBorderShareItsFade) {
+    BloodStage s(game::ToggleCameraBloodOnTrigger::Role::BloodAndKnockShow);
+    s.engine.BeginStaging();
+    auto* fade = SceneObject::Create("FadeVolume")->AddComponent<game::ToggleCameraBloodOnTrigger>();
+    fade->role = game::ToggleCameraBloodOnTrigger::Role::KnockFadeOutOnly;
+    fade->canvasBorder = s.border;
+    fade->fadeOutDuration = 0.5f;
+    s.engine.EndStaging();
+    s.Frames(1);
+    s.volume->OnTriggerEnter(*s.player);
+    s.volume->OnTriggerExit(*s.player);
+    fade->OnTriggerEnter(*s.player);
+    s.Frames(4);
+    ASSERT_LT(s.volume->borderGroup->alpha, 1.0f);
+    s.volume->OnTriggerEnter(*s.player);  // back inside while the edge fades
+    s.Frames(20);
+    EXPECT_TRUE(s.border->activeSelf());
+    EXPECT_FLOAT_EQ(s.volume->borderGroup->alpha, 1.0f);
+    EXPECT_TRUE(s.blood->activeSelf());
+
+    s.volume->object().SetActive(false);  // no exit comes
+    EXPECT_FALSE(s.blood->activeSelf());
+    EXPECT_FALSE(s.particles->isPlaying());
+    EXPECT_TRUE(s.border->activeSelf());
+    fade->OnTriggerEnter(*s.player);
+    s.Frames(11);
+    EXPECT_FALSE(s.border->activeSelf());
+}
+
 TEST(TogglePlayerLightsOnTrigger, NamedLightsGoOffInsideAndOnOutside) {
     Stage s;
     SceneObject* lamp = SceneObject::Create("Spot Light (3)");

@@ -100,6 +100,19 @@ TEST(NewcomerOrders, AMissedAirplaneIsThrownAgainAndOpensTheDoor) {
                    }}});
 }
 
+// The lower step is low enough too: an airplane thrown from it enters the wind at the slot's
+// height and opens the door.
+TEST(NewcomerOrders, AnAirplaneFromTheLowerStepOpensTheDoor) {
+    const OwnReplay r("newcomer_airplane_step", kLevel1Demo, 404,
+                      {{Joystick(655, 0.0), ClickUi(660, "AirplaneButton")}, Tap(670, 2, 1000, 420)}, 820);
+    FollowReplay("newcomer_airplane_step_run", r.path(),
+                 {{820, "thrown from the lower step", [](const Dump& d) {
+                       EXPECT_LT(d.X("Player"), 25.4f);
+                       EXPECT_NEAR(d.Y("Player"), 1.44f, 0.05f);
+                       EXPECT_EQ(d.Field("AirplaneGate", "ButtonDoor", "hasMoved"), true);
+                   }}});
+}
+
 // Two throws in a row: the second airplane replaces the first one still on its way, presses the
 // button and the door opens once; then the player walks through it.
 TEST(NewcomerOrders, ThrowingTwiceOpensTheDoorOnce) {

@@ -11,6 +11,8 @@ namespace host {
 
 namespace {
 
+constexpr btScalar kTouchingDistance = 1e-5f;
+
 // Queries read the object's layer as it is now, even before the world has seen a change.
 bool Accept(const ColliderRecord* r, LayerMask mask, bool triggers) {
     return r && mask.Contains(r->object->layer()) && (triggers || !r->trigger) && !r->object->destroyPending();
@@ -63,13 +65,19 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     bool triggers;
     std::vector<Collider*>& out;
     OverlapCallback(PhysicsWorld::Impl& i, const btCollisionObject* q, LayerMask m, bool t, std::vector<Collider*>& o)
-        : impl(i), query(q), mask(m), triggers(t), out(o) {}
+        : impl(i), query(q), mask(m), triggers(t), out(o) {
+        m_closestDistanceThreshold = kTouchingDistance;  // touching shapes are reported too
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > 0) return 0;
+        // Touching counts as overlapping. A shape resting exactly on another (the player's
+        // ground check on the ground) is reported at a distance of a few rounding steps either
+        // side of 0, depending on how the library's arithmetic was compiled (the desktop's and
+        // the WebAssembly build's differ); a hundredth of a millimetre is well inside that.
+        if (cp.getDistance() > kTouchingDistance) return 0;
         const btCollisionObjectWrapper* other = w0->getCollisionObject() == query ? w1 : w0;
         auto* c = static_cast<ColliderRecord*>(other->getCollisionShape()->getUserPointer());
         if (!Accept(c, mask, triggers) || c->stamp == impl.queryStamp) return 0;

@@ -113,6 +113,9 @@ TEST_F(PhysicsTest, OverlapsFindEachTouchingColliderOnceInCreationOrder) {
         {"no triggers", {0, 1, 0}, 4.0f, QueryTriggers::Ignore, {"ground", "a", "twin", "twin"}},
         {"just touching", {0, 2, 0}, 0.55f, QueryTriggers::Collide, {"a"}},
         {"gap", {0, 2, 0}, 0.45f, QueryTriggers::Collide, {}},
+        // Resting on the ground (the player's ground check): touching counts.
+        {"resting on the ground", {4, 0.1f, 0}, 0.1f, QueryTriggers::Collide, {"ground"}},
+        {"a millimetre above", {4, 0.101f, 0}, 0.1f, QueryTriggers::Collide, {}},
         {"waiting for destruction is left out", {0, 3, 0}, 0.2f, QueryTriggers::Collide, {}},
     };
     for (const Case& c : cases) {

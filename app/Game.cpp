@@ -338,6 +338,7 @@ private:
 
     // The number of frames to run and, in a window, the software cursor's layer.
     void StartFrameLoop() {
+        platform::SetStateReader([] { return StateDump().dump(); });
         loop_.emplace(std::move(replay_), *input_);
         loop_->frames = options_.frames;
         if (loop_->frames < 0 && headless_)

@@ -19,7 +19,7 @@ target_link_options(paperstitch PRIVATE
   # The page starts the game once the saved data is loaded (web/shell.js); the runtime stays
   # after main returns, since the frames come from the browser.
   "SHELL:-s INVOKE_RUN=0" "SHELL:-s EXIT_RUNTIME=0"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=['callMain','FS']"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['callMain','FS','ccall']"
   "SHELL:-s ENVIRONMENT=web" "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=67108864"
   "SHELL:-s MAX_WEBGL_VERSION=2" "SHELL:-s FORCE_FILESYSTEM=1"
   -lopenal -lEGL -lGL -lhtml5 -lidbfs.js

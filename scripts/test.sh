@@ -30,3 +30,8 @@ release=build/release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAPERSTITCH_FUZZ=OFF
 cmake --build "$release" -j "$jobs"
 ctest --test-dir "$release" --output-on-failure -j "$jobs"
+
+# The web build (WebAssembly, after the native build: its picture of the menu is compared with
+# the native program's) and its tests in a real browser, Debian's Chromium, headless.
+./scripts/web.sh --build-only
+./web/test.sh

@@ -10,7 +10,7 @@
 # Installs what is missing from Debian's packages (the emscripten toolchain, a deb-src entry for
 # Debian's source packages), builds the third-party libraries from those source packages once
 # per machine into ${XDG_CACHE_HOME:-~/.cache}/paperstitch-web/<key> (web/libs.sh), the
-# generated content with a native build of the content tools (build/web-tools), then the game
+# generated content with a native build (build/release, else build/web-tools), then the game
 # (build/web-cmake) into build/web/: index.html, shell.js, paperstitch.js, paperstitch.wasm and
 # paperstitch.data (the preloaded content).
 set -euo pipefail
@@ -64,12 +64,17 @@ fi
 start=$(date +%s)
 prefix=$(web/libs.sh | tail -1)
 
-cmake -S . -B build/web-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAPERSTITCH_TESTS=OFF \
-  -DPAPERSTITCH_BENCH=OFF >/dev/null
-cmake --build build/web-tools -j "$jobs" --target paperstitch_content >/dev/null
+# The generated content from a native build: the Release build's when there is one (the test
+# command makes it), else a build of the content tools alone.
+tools=build/release
+if [ ! -f "$tools/CMakeCache.txt" ]; then
+  tools=build/web-tools
+  cmake -S . -B "$tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAPERSTITCH_TESTS=OFF -DPAPERSTITCH_BENCH=OFF >/dev/null
+fi
+cmake --build "$tools" -j "$jobs" --target paperstitch_content >/dev/null
 
 emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DPAPERSTITCH_WEB_LIBS="$prefix" -DPAPERSTITCH_WEB_CONTENT="$PWD/build/web-tools/content" \
+  -DPAPERSTITCH_WEB_LIBS="$prefix" -DPAPERSTITCH_WEB_CONTENT="$PWD/$tools/content" \
   -DPAPERSTITCH_WEB_OUT="$PWD/build/web" >/dev/null
 cmake --build build/web-cmake -j "$jobs"
 

@@ -17,6 +17,11 @@
   const state = (window.paperstitch = {
     started: false, ended: false, code: null, dump: null, log: [], firstFrameMs: null,
     flush: () => syncQueue,
+    // The game's state dump now (docs/state-dump.md), or null before the game runs.
+    stateDump: () => {
+      const text = Module.ccall('paperstitch_state_dump', 'string', [], []);
+      return text ? JSON.parse(text) : null;
+    },
   });
 
   function showMessage(text, buttonText, onClick) {

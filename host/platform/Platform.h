@@ -85,6 +85,12 @@ void FileSaved(const std::string& path);
 // A file the player keeps (a screenshot): in the browser the page offers it as a download.
 void OfferFile(const std::string& path);
 
+// ---- the page's view of the game -----------------------------------------------------------
+
+// What the page reads when it asks for the game's state (the browser's tests read the state
+// dump at any frame, as paperstitch_state_dump()); natively nothing asks, and it is dropped.
+void SetStateReader(std::function<std::string()> reader);
+
 // ---- ending ------------------------------------------------------------------------------
 
 // The game ended with this exit code (natively the caller returns it from main; in the

@@ -54,6 +54,7 @@ std::string DefaultDataFolder() { return {}; }
 bool DataFolderNeedsLock() { return true; }
 void FileSaved(const std::string&) {}
 void OfferFile(const std::string&) {}
+void SetStateReader(std::function<std::string()>) {}
 void ProgramEnded(int) {}
 
 }  // namespace host::platform

@@ -30,6 +30,7 @@ struct Loop {
     bool done = false;
 };
 std::unique_ptr<Loop> g_loop;
+std::function<std::string()> g_stateReader;
 bool g_wasHidden = false;
 bool g_resumed = false;
 
@@ -108,6 +109,8 @@ void OfferFile(const std::string& path) {
     // clang-format on
 }
 
+void SetStateReader(std::function<std::string()> reader) { g_stateReader = std::move(reader); }
+
 void ProgramEnded(int code) {
     // clang-format off
     EM_ASM({ if (Module.paperstitchEnded) Module.paperstitchEnded($0); }, code);
@@ -115,3 +118,10 @@ void ProgramEnded(int code) {
 }
 
 }  // namespace host::platform
+
+// The game's state for the page: the state dump's text, or "" before the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* paperstitch_state_dump() {
+    static std::string text;
+    text = host::platform::g_stateReader ? host::platform::g_stateReader() : std::string();
+    return text.c_str();
+}

@@ -173,10 +173,10 @@ TEST(Level3Road, NoLookOfTheCharacterIsCutByItsFrame) {
     }
 }
 
-// Level3's two crossings cannot be jumped. At the bridge the deck's ties close the gap until the
-// deck is down, so a jump at any moment ends back on the near side; at the pit a jump at any
-// moment falls short, and the fall is caught: the player is back at the last checkpoint, the
-// scene whole again. A spring at the gap's edge throws the player against the hanging deck.
+// Level3's two crossings cannot be jumped: the bridge's deck and the plank each hang on ties
+// that close their gap's brinks until they are down, and both gaps are wider than a jump, so a
+// jump at any moment up to the last takeoff ends back on the near side, with the mechanism still
+// waiting. A spring at the gap's edge throws the player against the hanging deck.
 TEST(Level3Road, NeitherCrossingCanBeJumped) {
     TempDir tmp("level3_jumps");
     for (int jump : {290, 300, 306, 311}) {
@@ -202,23 +202,21 @@ TEST(Level3Road, NeitherCrossingCanBeJumped) {
     for (int jump : {670, 680, 686, 690}) {
         SCOPED_TRACE("a jump at the pit at frame " + std::to_string(jump));
         Events e = BridgeLowered();
-        e.Joystick(480, 1).Key(jump, "Space").Joystick(jump + 70, 0);
-        const Dump d = Play(tmp, "pit", "Level3", e, jump + 240);
+        e.Joystick(480, 1).Key(jump, "Space");
+        const Dump d = Play(tmp, "pit", "Level3", e, jump + 150);
         OnlyInformation(d);
-        EXPECT_TRUE(d.Logged("[CheckpointReloadTrigger] ReloadToLastCheckpoint() invoked.")) << "the fall is caught";
-        EXPECT_EQ(d.doc["activeScene"], "Level3");
-        EXPECT_NEAR(d.X("Player"), 15.0f, 0.5f) << "back at the checkpoint past the bridge";
-        EXPECT_NEAR(d.Y("Player"), 0.81f, 0.05f);
-        EXPECT_NEAR(d.Y("WirePlank/Plank"), 3.0f, 0.01f) << "the plank hangs again, to be let down";
+        EXPECT_FALSE(d.Logged("[CheckpointReloadTrigger] ReloadToLastCheckpoint() invoked.")) << "no fall";
+        EXPECT_LT(d.X("Player"), 18.0f) << "still before the pit";
+        EXPECT_NEAR(d.Y("Player"), 0.81f, 0.05f) << "on the road";
+        EXPECT_NEAR(d.Y("WirePlank/Plank"), 3.0f, 0.01f) << "the plank still hanging";
     }
 }
 
 // The mechanisms of Level3 met in the orders that could strand a newcomer, each ending with the
 // player seated on the bench: standing at the very brink of the gap while the bridge comes down
-// (its ties keep the player on the road); clicking the wire twice while standing at the pit's edge,
-// so that the plank settles on the player's head until a step back lets it into its notch; and
-// falling into the pit, coming back at the checkpoint between the crossings, and letting the
-// plank down from there.
+// (its ties keep the player on the road, out from under the deck); clicking the wire twice while
+// pressing on towards the pit, then stepping back and on (the plank's ties keep the player from
+// under it); and letting the plank down from far back, at the checkpoint flag.
 TEST(Level3Road, NoOrderOfTheMechanismsStrandsThePlayer) {
     TempDir tmp("level3_orders");
     struct Case {
@@ -236,14 +234,14 @@ TEST(Level3Road, NoOrderOfTheMechanismsStrandsThePlayer) {
     }
     {
         Events e = BridgeLowered();
-        e.Joystick(480, 1).Joystick(688, 0).ClickObject(700, "Wire").ClickObject(710, "Wire");
+        e.Joystick(480, 1).ClickObject(700, "Wire").ClickObject(710, "Wire");
         e.Joystick(820, -1).Joystick(840, 0).Joystick(900, 1);
-        cases.push_back({"the wire clicked twice from the pit's edge", e, 1300});
+        cases.push_back({"the wire clicked twice while pressing on to the pit", e, 1300});
     }
     {
         Events e = BridgeLowered();
-        e.Joystick(480, 1).Joystick(760, 0).Joystick(900, 1).Joystick(930, 0).ClickObject(950, "Wire").Joystick(1060, 1);
-        cases.push_back({"fallen into the pit, back at the checkpoint", e, 1400});
+        e.Joystick(480, 1).Joystick(630, 0).ClickObject(650, "Wire").Joystick(780, 1);
+        cases.push_back({"the wire clicked from the checkpoint flag", e, 1200});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

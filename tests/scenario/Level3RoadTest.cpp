@@ -115,7 +115,8 @@ Events BridgeLowered() {
 
 // What the camera shows at the start of every scene with a following camera, at a television's
 // and a tall phone's proportions: never the empty space past the level's left end, and never past
-// its right end.
+// its right end; and the camera's bounds are the level's ends, so that a level that grows gets
+// its camera's bounds moved with it.
 TEST(Level3Road, TheCameraNeverShowsPastEitherEndOfALevel) {
     TempDir tmp("camera_bounds");
     struct Size {
@@ -139,6 +140,12 @@ TEST(Level3Road, TheCameraNeverShowsPastEitherEndOfALevel) {
             EXPECT_GE(x - half, e.left - 0.01f) << "the view's left edge against the level's " << e.left;
             EXPECT_LE(x + half, e.right + 0.01f) << "the view's right edge against the level's " << e.right;
             EXPECT_LT(x - half, e.left + 0.5f) << "at the start the view reaches the level's left end";
+            // The bounds are the level's own ends: narrower, the player could walk out of the
+            // view; wider, the empty space shows again.
+            const json bounds = d.Fields("Main Camera", "CameraFollow");
+            EXPECT_EQ(bounds["keepInBounds"], true);
+            EXPECT_NEAR(bounds["boundsMin"][0].get<float>(), e.left, 0.05f);
+            EXPECT_NEAR(bounds["boundsMax"][0].get<float>(), e.right, 0.05f);
         }
     }
 }

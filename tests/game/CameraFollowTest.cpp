@@ -8,6 +8,7 @@
 #include "game/camera/UIShakeFollower.h"
 #include "game/player/PlayerController.h"
 #include "host/core/Engine.h"
+#include "host/core/Log.h"
 #include "host/core/Random.h"
 #include "host/render/Camera.h"
 #include "host/ui/Canvas.h"
@@ -142,6 +143,21 @@ TEST_F(CameraFollowTest, WithBoundsTheViewNeverShowsPastTheLevel) {
     }
     EXPECT_GT(most, 0.02f);
     EXPECT_LE(most, 0.1f + 1e-4f);
+}
+
+// Bounds that hold no area (a scene typo, min and max swapped) are reported once, and the camera
+// follows as it would without them.
+TEST_F(CameraFollowTest, EmptyBoundsAreReportedOnceAndIgnored) {
+    Camera* cam = camera->AddComponent<Camera>();
+    cam->SetTargetSize(1280, 720);
+    follow->keepInBounds = true;
+    follow->boundsMin = {30, -3};
+    follow->boundsMax = {-8, 14};
+    Log::ClearCapture();
+    engine.RunFrames(3);
+    EXPECT_EQ(camera->transform().position(), (Vector3{4, 2.5f, -10}));
+    EXPECT_EQ(Log::Count("[CameraFollow] bounds (30, -3) .. (-8, 14) hold no area; the camera follows without them."), 1u);
+    EXPECT_TRUE(Log::Contains("[CameraFollow] bounds", LogLevel::Warning));
 }
 
 }  // namespace

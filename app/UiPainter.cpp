@@ -88,6 +88,20 @@ void PaintCanvas(const UiCanvasDraw& canvas, ScreenPainter& p, Project&& project
                 uv = {sprite->rectX / tw, sprite->rectY / th, (sprite->rectX + sprite->rectWidth) / tw,
                       (sprite->rectY + sprite->rectHeight) / th};
                 tex = sprite->texture.get();
+                const float w = Vector2::Distance(bl, br), h = Vector2::Distance(bl, tl);
+                if (image->coverRect && w > 0 && h > 0 && sprite->rectWidth > 0 && sprite->rectHeight > 0) {
+                    // Keep the middle part of the sprite that has the rectangle's shape.
+                    const float rectAspect = w / h, spriteAspect = sprite->rectWidth / sprite->rectHeight;
+                    if (rectAspect > spriteAspect) {
+                        const float keep = spriteAspect / rectAspect, trim = (uv.w - uv.y) * (1 - keep) * 0.5f;
+                        uv.y += trim;
+                        uv.w -= trim;
+                    } else {
+                        const float keep = rectAspect / spriteAspect, trim = (uv.z - uv.x) * (1 - keep) * 0.5f;
+                        uv.x += trim;
+                        uv.z -= trim;
+                    }
+                }
             }
             p.Quad(quad, tex, uv, item.color);
         } else if (auto* text = dynamic_cast<const UiText*>(item.graphic)) {

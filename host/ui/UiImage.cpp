@@ -7,6 +7,7 @@ namespace host {
 HOST_REGISTER_COMPONENT(UiImage, 0) {
     t.Field("sprite", &UiImage::sprite);
     t.Field("preserveAspect", &UiImage::preserveAspect);
+    t.Field("coverRect", &UiImage::coverRect);
 }
 
 void UiImage::SetNativeSize() {

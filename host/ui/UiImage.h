@@ -13,6 +13,9 @@ class UiImage final : public UiGraphic {
 
     std::shared_ptr<Sprite> sprite;
     bool preserveAspect = false;  // fit the sprite inside the rectangle, centred
+    // Fill the rectangle keeping the sprite's shape, trimming the sprite's overflowing sides
+    // equally (a backdrop that must neither stretch nor leave bars at any picture shape).
+    bool coverRect = false;
 
     // Sizes the rectangle to the sprite's pixel size.
     void SetNativeSize();

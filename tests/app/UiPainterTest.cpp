@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/UiPainter.h"
 #include "host/core/Engine.h"
 #include "host/render/Camera.h"
 #include "host/render/Drawer.h"
 #include "host/render/Screen.h"
+#include "host/render/Sprite.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/CanvasGroup.h"
 #include "host/ui/RectMask.h"
@@ -118,6 +121,38 @@ TEST(UiPainter, TextsOnCanvasesAndInTheWorld) {
     EXPECT_GT(lit(*s.Picture()), 40);
     camera->cullingMask = LayerMask();
     EXPECT_EQ(lit(*s.Picture()), 0);
+}
+
+// A backdrop that covers its rectangle keeps its shape and trims what overflows: a square picture
+// of three bands (red, a wide green middle, blue) over a rectangle four times as wide as high
+// shows only its green middle, where stretched it would show red at one edge and blue at the
+// other.
+TEST(UiPainter, ACoveringImageKeepsItsShapeAndTrimsTheOverflow) {
+    UiScene s;
+    Canvas* c = s.MakeCanvas("canvas", 0);
+    auto picture = Texture::Make(8, 8, Color::Green());
+    for (int x = 0; x < 8; ++x)
+        for (int y : {0, 1}) {
+            picture->SetPixel(x, y, Color::Red());
+            picture->SetPixel(x, 7 - y, Color::Blue());
+        }
+    UiImage* image = s.Image("backdrop", *c, 64, Color::White());
+    image->rectangle()->sizeDelta = {64, 16};  // centred: rows 24..40
+    image->sprite = Sprite::Make(picture, 8);
+    auto edges = [&] {
+        const std::shared_ptr<Texture> shot = s.Picture();
+        return std::pair{shot->GetPixel(32, 25), shot->GetPixel(32, 38)};
+    };
+    image->coverRect = true;
+    auto [top, bottom] = edges();
+    EXPECT_GT(top.g, 0.8f);
+    EXPECT_LT(top.r + top.b, 0.2f);
+    EXPECT_GT(bottom.g, 0.8f);
+    EXPECT_LT(bottom.r + bottom.b, 0.2f);
+    image->coverRect = false;
+    auto [stretchedTop, stretchedBottom] = edges();
+    EXPECT_GT(std::max(stretchedTop.r, stretchedBottom.r), 0.8f);
+    EXPECT_GT(std::max(stretchedTop.b, stretchedBottom.b), 0.8f);
 }
 
 // A text too long for its rectangle shrinks until it fits inside it: nothing is drawn past the

@@ -223,7 +223,8 @@ TEST(Level3Road, NeitherCrossingCanBeJumped) {
 // player seated on the bench: standing at the very brink of the gap while the bridge comes down
 // (its ties keep the player on the road, out from under the deck); clicking the wire twice while
 // pressing on towards the pit, then stepping back and on (the plank's ties keep the player from
-// under it); and letting the plank down from far back, at the checkpoint flag.
+// under it); letting the plank down from far back, at the checkpoint flag; and with a spring left
+// at the pit's edge, which the plank comes down on.
 TEST(Level3Road, NoOrderOfTheMechanismsStrandsThePlayer) {
     TempDir tmp("level3_orders");
     struct Case {
@@ -249,6 +250,16 @@ TEST(Level3Road, NoOrderOfTheMechanismsStrandsThePlayer) {
         Events e = BridgeLowered();
         e.Joystick(480, 1).Joystick(630, 0).ClickObject(650, "Wire").Joystick(780, 1);
         cases.push_back({"the wire clicked from the checkpoint flag", e, 1200});
+    }
+    {
+        // A spring placed at the pit's edge holds the plank up about 0.7 above the road; a hop
+        // gets onto it.
+        Events e = BridgeLowered();
+        e.Joystick(480, 1).Joystick(676, 0).ClickUi(690, "SpringButton");
+        e.lines.push_back(R"({"frame": 700, "event": "touchBegin", "id": 1, "x": 640, "y": 400})");
+        e.lines.push_back(R"({"frame": 702, "event": "touchEnd", "id": 1, "x": 640, "y": 400})");
+        e.ClickUi(720, "SpringButton").ClickObject(730, "Wire").Joystick(880, 1).Key(900, "Space");
+        cases.push_back({"a spring left under the plank", e, 1300});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

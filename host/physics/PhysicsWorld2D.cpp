@@ -33,7 +33,8 @@ void PhysicsWorld2D::StepPhysics(float dt) {
     w.SyncAll();
     // 2. Pending moves and frozen axes.
     w.ApplyMoves(dt);
-    // 3. The simulation advances.
+    // 3. The simulation advances; bodies that touch nothing do not fall asleep.
+    w.KeepFreeBodiesAwake();
     w.world.Step(dt, 8, 3);
     // 4. Poses of moved bodies back to their transforms.
     w.WritePoses();

@@ -272,6 +272,15 @@ void PhysicsWorld2D::Impl::WritePoses() {
             b.SetLinearVelocity(r->velocityBeforeMove);
             b.SetAngularVelocity(r->angularBeforeMove);
         }
+        if (b.GetType() == b2_dynamicBody && b.IsEnabled() && !b.IsAwake()) {
+            // A body that has just fallen asleep was stopped by the library: its fields say so.
+            Vector2& v = Access::StoredVelocity(*r->body);
+            float& w = Access::StoredAngularVelocity(*r->body);
+            if (v != Vector2{} || w != 0.0f) {
+                v = FromB2(b.GetLinearVelocity());
+                w = b.GetAngularVelocity() * kRad2Deg;
+            }
+        }
         if (b.GetType() == b2_staticBody || !b.IsEnabled() || (!b.IsAwake() && !r->movedThisStep)) continue;
         Transform& t = *r->transform;
         Vector3 pos = t.position();
@@ -284,6 +293,20 @@ void PhysicsWorld2D::Impl::WritePoses() {
             if (c->transform == r->transform) c->version = r->version;
         Access::StoredVelocity(*r->body) = FromB2(b.GetLinearVelocity());
         Access::StoredAngularVelocity(*r->body) = b.GetAngularVelocity() * kRad2Deg;
+    }
+}
+
+// As in 3D, a dynamic body falls asleep only at rest: while it touches something. One that
+// touches nothing keeps its velocity however slow (the library would stop a body turning slower
+// than 2 degrees a second after half a second); a world whose bodies all sleep costs nothing here.
+void PhysicsWorld2D::Impl::KeepFreeBodiesAwake() {
+    for (Body2DRecord* r : bodies) {
+        b2Body& b = *r->b;
+        if (b.GetType() != b2_dynamicBody || !b.IsAwake() || !b.IsEnabled()) continue;
+        bool touching = false;
+        for (b2ContactEdge* e = b.GetContactList(); e && !touching; e = e->next) touching = e->contact->IsTouching();
+        touching = touching || b.GetJointList() != nullptr;
+        if (b.IsSleepingAllowed() != touching) b.SetSleepingAllowed(touching);
     }
 }
 

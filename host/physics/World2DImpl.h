@@ -99,6 +99,7 @@ struct PhysicsWorld2D::Impl {
     void SyncAll();
     void ApplyMoves(float dt);
     void WritePoses();
+    void KeepFreeBodiesAwake();
 
     // ---- pairs and events (World2DContacts.cpp) ----
     static Vector2 SideVelocity(const Collider2DRecord* r) {

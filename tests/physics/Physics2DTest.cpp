@@ -1,4 +1,6 @@
 // The 2D world: bodies, triggers, the point query and the 2D ray cast.
+#include <cmath>
+
 #include "tests/physics/PhysicsFixture.h"
 
 using namespace host;
@@ -146,6 +148,24 @@ TEST_F(Physics2DTest, KinematicMovesAndChildCollidersFollowTheirBody) {
     // The move does not leave the body drifting.
     Step(5);
     EXPECT_NEAR(k->transform().position().x, 1.0f, 1e-4f);
+}
+
+// As in 3D: a 2D body turning slowly (degrees per second) with nothing touching it keeps turning,
+// though the library would stop it; a body at rest on the ground sleeps and its fields read zero.
+TEST_F(Physics2DTest, AFreeBodyKeepsItsSpinAndASleepingBodyReportsRest) {
+    RigidBody2D* spinner = Disc("spinner", {20, 5});
+    spinner->SetGravityScale(0);
+    spinner->SetAngularDrag(0);
+    spinner->SetAngularVelocity(1.0f);  // the library's own rest limit is 2 degrees a second
+    Box2("ground", {0, 0}, {10, 1});
+    RigidBody2D* rester = Disc("rester", {0, 1.5f});
+    Step(150);  // three seconds
+    EXPECT_NEAR(spinner->angularVelocity(), 1.0f, 1e-3f);
+    EXPECT_NEAR(*spinner->Field<float>("angularVelocity"), 1.0f, 1e-3f);
+    const Vector3 up = spinner->transform().rotation() * Vector3{0, 1, 0};
+    EXPECT_NEAR(std::abs(std::atan2(up.x, up.y)) * 57.29578f, 3.0f, 0.05f);
+    EXPECT_EQ(*rester->Field<Vector2>("velocity"), Vector2{});
+    EXPECT_EQ(*rester->Field<float>("angularVelocity"), 0.0f);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ TEST(InterludeReplay, ThePinholeSequenceClearsTheStage) {
              EXPECT_EQ(d.Field("Signs/Sign0", "WorldText", "color")[3], 0.0);
              EXPECT_TRUE(PlayerFree(d));
          }},
-        {900, "the exit leads on to the last level",
-         [](const Dump& d) { EXPECT_EQ(d.doc["activeScene"], "Level3"); }},
+        {900, "the exit leads on to the first level of the second act",
+         [](const Dump& d) { EXPECT_EQ(d.doc["activeScene"], "Mill"); }},
     });
 }
 

@@ -33,8 +33,8 @@ std::vector<std::pair<int64_t, std::string>> SceneFrames(const std::string& shot
 
 // The whole game from the start menu to the ending and back: new game, the first level's
 // abilities and threads, the second level's roads and mechanisms up to its end popup, the
-// interlude, the bench and its slides, the player swap, the ending title and the menu with its
-// alternative background. At one frame in each scene: the scene is the one expected, nothing
+// interlude, the mill's wind, doors and springs up to its loft, the bench and its slides, the
+// player swap, the ending title and the menu with its alternative background. At one frame in each scene: the scene is the one expected, nothing
 // logged a warning, its music plays, a level has its pause menu and has saved a checkpoint of
 // its own, and what the player did there holds.
 TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
@@ -83,6 +83,17 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_FALSE(d.Active("ExitWall"));
              EXPECT_TRUE(d.Active("StageCanvas/EndPanel"));
          }}},
+        {"Mill",
+         {[](const Dump& d) {
+             EXPECT_EQ(d.Field("Shutter", "ButtonDoor", "hasMoved"), true) << "the head button opened the shutter";
+             EXPECT_TRUE(d.Active("Updraft1"));
+             EXPECT_EQ(d.Field("MillGate", "ButtonDoor", "hasMoved"), true);
+             EXPECT_EQ(d.Field("SluiceDoor", "ButtonDoor", "hasMoved"), true);
+             EXPECT_EQ(d.Field("Blower/BlowerButton", "ButtonBlower", "hasMoved"), true);
+             EXPECT_EQ(d.Field("Hoist", "ButtonDoor", "hasMoved"), true);
+             EXPECT_GT(d.Y("Player"), 4.5f) << "up on the loft";
+             EXPECT_TRUE(d.Active("EndPopup/Card"));
+         }}},
         {"Level3",
          {[](const Dump& d) {
              EXPECT_EQ(d.Field("Bench", "SeatZone", "used"), true);
@@ -103,8 +114,8 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
     const auto frames = SceneFrames("content/replays/whole-game.shots");
     std::vector<std::string> order;
     for (const auto& [frame, scene] : frames) order.push_back(scene);
-    ASSERT_EQ(order, (std::vector<std::string>{"Level0", "Level1", "Level2", "Interlude", "Level3", "Chapter2",
-                                               "Ending", "Level0"}));
+    ASSERT_EQ(order, (std::vector<std::string>{"Level0", "Level1", "Level2", "Interlude", "Mill", "Level3",
+                                               "Chapter2", "Ending", "Level0"}));
     TempDir tmp("whole_game_test");
     std::map<std::string, size_t> seen;
     for (const auto& [frame, scene] : frames) {

@@ -1,0 +1,278 @@
+// The mill, the first level of the second act: its three puzzles as the demo solves them, each
+// one tried without its mechanism (a spring alone, an airplane alone, from the wrong place), and
+// the orders a newcomer meets them in that could strand him: down into the lane before the door
+// is open, a return to the checkpoint after a puzzle was solved (see docs/mechanism-audit.md).
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ReplayRun.h"
+
+namespace {
+
+using nlohmann::json;
+using scenario::Dump;
+using scenario::FollowReplay;
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDemo = "content/replays/Mill-demo.jsonl";
+
+json Joystick(int frame, double value) { return {{"frame", frame}, {"event", "joystick"}, {"value", value}}; }
+json ClickUi(int frame, const char* name) { return {{"frame", frame}, {"event", "clickUi"}, {"name", name}}; }
+json Key(int frame, const char* phase, const char* key) {
+    return {{"frame", frame}, {"event", std::string("key") + phase}, {"key", key}};
+}
+// A tap on the central touch area: a spring placed, or an airplane thrown towards (x, y).
+std::vector<json> Tap(int frame, int id, int x, int y) {
+    return {{{"frame", frame}, {"event", "touchBegin"}, {"id", id}, {"x", x}, {"y", y}},
+            {{"frame", frame + 4}, {"event", "touchEnd"}, {"id", id}, {"x", x}, {"y", y}}};
+}
+// Escape, then the pause menu's "Last checkpoint": the scene comes back at the last checkpoint.
+std::vector<json> LastCheckpoint(int frame) {
+    return {Key(frame, "Down", "Escape"), Key(frame + 2, "Up", "Escape"), ClickUi(frame + 80, "CheckpointButton")};
+}
+
+// The demo up to frame `until`, then `more`; `frames` long. Written below a temporary folder.
+class OwnReplay {
+public:
+    OwnReplay(const std::string& name, int until, std::vector<std::vector<json>> more, int frames)
+        : dir_(name), path_(dir_.dir / (name + ".jsonl")) {
+        std::ifstream in(kDemo);
+        std::ofstream out(path_);
+        std::string line;
+        bool head = true;
+        while (std::getline(in, line)) {
+            if (line.empty()) continue;
+            json e = json::parse(line);
+            if (head) {
+                e["frames"] = frames;
+                head = false;
+            } else if (e["frame"].get<int>() > until) {
+                continue;
+            }
+            out << e.dump() << "\n";
+        }
+        for (const auto& group : more)
+            for (const json& e : group) out << e.dump() << "\n";
+    }
+    std::string path() const { return path_.string(); }
+
+private:
+    scenario::TempDir dir_;
+    fs::path path_;
+};
+
+bool Moved(const Dump& d, const char* path, const char* type = "ButtonDoor") {
+    return d.Field(path, type, "hasMoved") == true;
+}
+
+// The shutter and the gate: a spring under the beam bounces the player's head into the button
+// there, the shutter opens and the blower's updraft rises; an airplane thrown into it is carried
+// up to the gate's button high over the blower and the gate rises into the mill's wall.
+TEST(Mill, TheSpringOpensTheShutterAndTheUpdraftCarriesTheAirplaneToTheGate) {
+    FollowReplay("mill_gate", kDemo,
+                 {{300, "the spring placed under the beam",
+                   [](const Dump& d) {
+                       EXPECT_FALSE(Moved(d, "Shutter"));
+                       EXPECT_FALSE(d.Active("Updraft1"));
+                   }},
+                  {400, "the head hit the button: the shutter is open and the wind blows",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(Moved(d, "Shutter"));
+                       EXPECT_TRUE(d.Active("Updraft1"));
+                       EXPECT_FALSE(Moved(d, "MillGate"));
+                   }},
+                  {680, "the airplane rode the updraft to the gate's button",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(Moved(d, "MillGate"));
+                       EXPECT_NEAR(d.Y("MillGate/Door"), 5.3f, 0.01f);
+                   }},
+                  {860, "through the gate", [](const Dump& d) { EXPECT_GT(d.X("Player"), 21.0f); }}});
+}
+
+// The sluice door, opened from afar: its button sits on a post over the bank, out of an
+// airplane's reach from the bank; from the millstone, reached with a spring, a throw presses it,
+// and the door down in the lane rises before the player gets there.
+TEST(Mill, FromTheMillstoneAnAirplaneOpensTheSluiceDoorFromAfar) {
+    FollowReplay("mill_sluice", kDemo,
+                 {{1165, "up on the millstone",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.Y("Player"), 3.6f);
+                       EXPECT_FALSE(Moved(d, "SluiceDoor"));
+                   }},
+                  {1240, "the airplane hit the button on the post",
+                   [](const Dump& d) { EXPECT_TRUE(Moved(d, "SluiceDoor")); }},
+                  {1545, "through the sluice door, by the hoist's checkpoint",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.X("Player"), 41.5f);
+                       EXPECT_NEAR(d.Y("SluiceDoor/Door"), 5.3f, 0.01f);
+                       EXPECT_EQ(d.Record()["scene"], "Mill");
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 43.5f);
+                   }}});
+}
+
+// The hoist and the loft: an airplane on the blower's button starts its updraft, one thrown into
+// the updraft reaches the hoist's button and the plank comes down halfway up the loft's face;
+// a spring to the plank, a spring from the plank, and the player stands on the loft where the
+// end popup waits.
+TEST(Mill, TheBlowerLetsTheHoistDownAndTwoSpringsReachTheLoft) {
+    FollowReplay("mill_hoist", kDemo,
+                 {{1640, "the blower started, the hoist still up",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(Moved(d, "Blower/BlowerButton", "ButtonBlower"));
+                       EXPECT_TRUE(d.Active("Blower/Updraft"));
+                       EXPECT_FALSE(Moved(d, "Hoist"));
+                       EXPECT_NEAR(d.Y("Hoist/Plank"), 5.9f, 0.01f);
+                   }},
+                  {1850, "the airplane rode the updraft to the hoist's button: the plank is down",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(Moved(d, "Hoist"));
+                       EXPECT_NEAR(d.Y("Hoist/Plank"), 1.9f, 0.01f);
+                   }},
+                  {2040, "sprung onto the plank",
+                   [](const Dump& d) { EXPECT_NEAR(d.Y("Player"), 2.84f, 0.05f); }},
+                  {2450, "sprung onto the loft: the end popup",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.Y("Player"), 4.8f);
+                       EXPECT_GT(d.X("Player"), 59.5f);
+                       EXPECT_TRUE(d.Active("EndPopup/Card"));
+                       EXPECT_EQ(d.Field("EndPopup", "PopupWindow", "nextSceneName"), "")
+                           << "the scene after the mill in the build list";
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 61.5f);
+                   }}});
+}
+
+// No puzzle gives way to what it does not ask for. At the gate: a spring under its button does
+// not bring the head up to it and an airplane thrown at it with the shutter closed falls short.
+// At the sluice: from the bank, below the post, an airplane passes under the button's bracket
+// and a spring bumps the head on the bracket. At the loft: a spring from the lane does not lift
+// the player onto it.
+TEST(Mill, NoPuzzleGivesWayToASpringOrAnAirplaneAlone) {
+    struct Case {
+        const char* name;
+        int until;
+        std::vector<std::vector<json>> more;
+        int frames;
+        std::function<void(const Dump&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"mill_gate_alone", 244,
+         {{Joystick(250, 1.0), Joystick(384, 0.0), ClickUi(390, "SpringButton")}, Tap(405, 11, 700, 400),
+          {Joystick(420, 1.0), Joystick(436, 0.0), Joystick(480, -1.0), Joystick(500, 0.0),
+           ClickUi(520, "AirplaneButton")},
+          Tap(540, 12, 640, 500)},
+         700,
+         [](const Dump& d) {
+             EXPECT_FALSE(Moved(d, "Shutter"));
+             EXPECT_FALSE(Moved(d, "MillGate"));
+             EXPECT_LT(d.X("Player"), 19.0f) << "still before the gate";
+         }},
+        {"mill_sluice_from_the_bank", 1165,
+         {{Joystick(1166, 1.0), Joystick(1180, 0.0), ClickUi(1190, "AirplaneButton")}, Tap(1210, 13, 640, 500),
+          {ClickUi(1260, "SpringButton")}, Tap(1280, 14, 700, 400), {Joystick(1295, 1.0), Joystick(1312, 0.0)}},
+         1420,
+         [](const Dump& d) {
+             EXPECT_FALSE(Moved(d, "SluiceDoor"));
+             EXPECT_LT(d.X("Player"), 37.0f);
+         }},
+        {"mill_loft_from_the_lane", 1545,
+         {{Joystick(1546, 1.0), ClickUi(1627, "JumpButton"), Joystick(1769, 0.0), ClickUi(1780, "SpringButton")},
+          Tap(1800, 15, 700, 400), {Joystick(1815, 1.0)}},
+         1960,
+         [](const Dump& d) {
+             EXPECT_FALSE(Moved(d, "Hoist"));
+             EXPECT_LT(d.X("Player"), 59.0f) << "against the loft's face";
+             EXPECT_LT(d.Y("Player"), 4.0f) << "bouncing below its top";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnReplay r(c.name, c.until, c.more, c.frames);
+        FollowReplay(std::string(c.name) + "_run", r.path(), {{c.frames, c.name, c.check}});
+    }
+}
+
+// Down into the lane before the sluice door is open: the door stays shut and the bank is too
+// high to jump, but a spring placed at its foot bounces the player back up onto it.
+TEST(Mill, DownInTheLaneTooEarlyASpringLeadsBackToTheBank) {
+    const OwnReplay r("mill_lane_early", 1165,
+                      {{Joystick(1170, 1.0), Joystick(1300, 0.0), Joystick(1310, -1.0), Joystick(1330, 0.0)},
+                       Tap(1360, 9, 500, 400),
+                       {Joystick(1380, -1.0), Joystick(1440, 0.0)}},
+                      1500);
+    FollowReplay("mill_lane_early_run", r.path(),
+                 {{1335, "in the lane, the door shut",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.Y("Player"), 0.81f, 0.05f);
+                       EXPECT_GT(d.X("Player"), 37.0f);
+                       EXPECT_FALSE(Moved(d, "SluiceDoor"));
+                   }},
+                  {1500, "back on the bank",
+                   [](const Dump& d) {
+                       EXPECT_LT(d.X("Player"), 37.0f);
+                       EXPECT_NEAR(d.Y("Player"), 2.46f, 0.05f);
+                   }}});
+}
+
+// Back to a checkpoint after a puzzle was solved: the scene comes back as it began, the player
+// at the checkpoint, and the puzzle can be solved again. Before the gate, with the shutter and the
+// gate open: both shut again, and the demo's own moves open them once more. By the hoist, with
+// the plank down: it is up again and the blower stopped; two airplanes bring it down again.
+TEST(Mill, AfterAReturnToTheCheckpointThePuzzleCanBeSolvedAgain) {
+    std::vector<json> again;
+    {
+        std::ifstream in(kDemo);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            if (line.empty()) continue;
+            json e = json::parse(line);
+            if (e["frame"].get<int>() > 514) break;
+            e["frame"] = e["frame"].get<int>() + 760;
+            again.push_back(e);
+        }
+    }
+    const OwnReplay gate("mill_gate_again", 599, {{Joystick(600, 0.0)}, LastCheckpoint(620), again}, 1400);
+    FollowReplay("mill_gate_again_run", gate.path(),
+                 {{760, "back at the start, everything shut",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Player"), -6.0f, 0.05f);
+                       EXPECT_FALSE(Moved(d, "Shutter"));
+                       EXPECT_FALSE(d.Active("Updraft1"));
+                       EXPECT_NEAR(d.Y("MillGate/Door"), 1.8f, 0.01f);
+                   }},
+                  {1380, "shutter and gate opened again",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(Moved(d, "Shutter"));
+                       EXPECT_TRUE(Moved(d, "MillGate"));
+                   }}});
+
+    const OwnReplay hoist("mill_hoist_again", 1850,
+                          {{Joystick(1851, 0.0)}, LastCheckpoint(1860),
+                           {Joystick(2010, 1.0), Joystick(2066, 0.0), ClickUi(2075, "AirplaneButton")},
+                           Tap(2090, 16, 700, 262), Tap(2160, 17, 600, 375)},
+                          2300);
+    FollowReplay("mill_hoist_again_run", hoist.path(),
+                 {{2000, "back by the hoist: the plank up, the blower still",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Player"), 43.5f, 0.05f);
+                       EXPECT_NEAR(d.Y("Hoist/Plank"), 5.9f, 0.01f);
+                       EXPECT_FALSE(d.Active("Blower/Updraft"));
+                       EXPECT_NEAR(d.Y("SluiceDoor/Door"), 1.8f, 0.01f) << "shut behind the player";
+                   }},
+                  {2300, "the blower and the hoist again",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(Moved(d, "Blower/BlowerButton", "ButtonBlower"));
+                       EXPECT_TRUE(Moved(d, "Hoist"));
+                   }}});
+}
+
+}  // namespace

@@ -282,7 +282,7 @@ TEST(Level3Road, NoOrderOfTheMechanismsStrandsThePlayer) {
 // needle's first, one clicked twice (which unpicks it) before the pair is made, the ability
 // switched away and back between the two clicks, threaded only from beside the exit wall, and
 // both clicked before thread mode is chosen (those clicks do nothing) and then again in it.
-// Every order opens the wall, and the exit takes the player on to Level3.
+// Every order opens the wall, and the exit takes the player on to the mill, the second act.
 TEST(InterludeOrders, EveryOrderOfThePinholesOpensTheWay) {
     TempDir tmp("interlude_orders");
     struct Case {
@@ -313,7 +313,7 @@ TEST(InterludeOrders, EveryOrderOfThePinholesOpensTheWay) {
         OnlyInformation(open);
         EXPECT_FALSE(open.Active("ExitWall")) << "the way on is open";
         const Dump on = Play(tmp, "interlude", "Interlude", e, c.stop + 720);
-        EXPECT_EQ(on.doc["activeScene"], "Level3");
+        EXPECT_EQ(on.doc["activeScene"], "Mill");
     }
 }
 

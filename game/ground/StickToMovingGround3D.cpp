@@ -24,6 +24,7 @@ HOST_REGISTER_COMPONENT(StickToMovingGround3D, 0) {
     t.Field("inheritRotation", &StickToMovingGround3D::inheritRotation);
     t.Field("followShake", &StickToMovingGround3D::followShake);
     t.Field("velSmooth", &StickToMovingGround3D::velSmooth);
+    t.Field("footInset", &StickToMovingGround3D::footInset);
     t.Field("_rb", &StickToMovingGround3D::_rb);
     t.Field("_currPlat", &StickToMovingGround3D::_currPlat);
     t.Field("_platPrevPos", &StickToMovingGround3D::_platPrevPos);
@@ -33,9 +34,6 @@ HOST_REGISTER_COMPONENT(StickToMovingGround3D, 0) {
 }
 
 namespace {
-// How far inside the footprint's edges the side probes start, so that a body flush with an edge
-// is not counted as standing past it.
-constexpr float kFootInset = 0.02f;
 // Surfaces this close in height count as level.
 constexpr float kSameHeight = 0.005f;
 }  // namespace
@@ -67,8 +65,9 @@ void StickToMovingGround3D::OnPhysicsStep() {
     const Vector3 check = checkTransform ? checkTransform->position() : transform().position();
 
     // 1. Probe straight down from a little above the check point, and at both sides of the
-    // body's footprint: a body standing on the edge of a platform with its middle past the
-    // edge still stands on it, and must ride it. The highest surface under the footprint is the
+    // body's footprint (`footInset` inside its edges): a body standing on the edge of a
+    // platform with its middle past the edge still stands on it, and must ride it; one held up
+    // by no more than the outer strip of its box is left behind, as its feet are not on it. The highest surface under the footprint is the
     // one stood on (a platform wins a tie with fixed ground, as when a lift lies flush with the
     // floor). The world still holds the ground where it was at the previous step (moved
     // transforms are taken over at the world step), the same pose as the remembered platform
@@ -81,26 +80,27 @@ void StickToMovingGround3D::OnPhysicsStep() {
     int rays = 1;
     if (const Collider* own = FootprintCollider()) {
         const Bounds b = own->bounds();
-        const float inset = std::min(kFootInset, b.extents.x);
+        const float inset = Clamp(footInset, 0.0f, b.extents.x);
         xs[1] = b.min().x + inset;
         xs[2] = b.max().x - inset;
         rays = 3;
     }
     for (int i = 0; i < rays; ++i) {
-        RaycastHit h;
-        if (!Physics::Raycast(Vector3{xs[i], check.y + probeUp, check.z}, Vector3::Down(), h, probeUp + probeDown,
-                              groundMask, QueryTriggers::Ignore))
-            continue;
-        // 2. The platform ridden: the hit collider's body (or root), when it carries the tag.
-        Transform* root = GetPlatformRoot(h.collider->transform());
-        if (root && !platformTag.empty() && !root->object().CompareTag(platformTag)) root = nullptr;
-        const bool higher = !found || h.point.y > hit.point.y + kSameHeight;
-        const bool level = found && std::fabs(h.point.y - hit.point.y) <= kSameHeight;
-        if (higher || (level && root && !platform)) {
-            hit = h;
-            platform = root;
+        // Every surface along the ray: where a platform lies flush with fixed ground, both are hit
+        // at the same height, and the platform must be the one found.
+        for (const RaycastHit& h : Physics::RaycastAll(Vector3{xs[i], check.y + probeUp, check.z}, Vector3::Down(),
+                                                       probeUp + probeDown, groundMask, QueryTriggers::Ignore)) {
+            // 2. The platform ridden: the hit collider's body (or root), when it carries the tag.
+            Transform* root = GetPlatformRoot(h.collider->transform());
+            if (root && !platformTag.empty() && !root->object().CompareTag(platformTag)) root = nullptr;
+            const bool higher = !found || h.point.y > hit.point.y + kSameHeight;
+            const bool level = found && std::fabs(h.point.y - hit.point.y) <= kSameHeight;
+            if (higher || (level && root && !platform)) {
+                hit = h;
+                platform = root;
+            }
+            found = true;
         }
-        found = true;
     }
     if (!found || !platform) {
         ClearPlatform();

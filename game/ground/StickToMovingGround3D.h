@@ -33,6 +33,9 @@ class StickToMovingGround3D : public host::Component {
     bool inheritRotation = false;
     bool followShake = true;
     float velSmooth = 0.5f;
+    // The side probes of the footprint lie this far inside the edges of the body's solid
+    // collider (world units): the outer strip of a box is not where its feet are.
+    float footInset = 0.1f;
 
     // The transform of the first rigid body on `t`'s object or its parents, else `t`'s root.
     host::Transform* GetPlatformRoot(host::Transform& t) const;

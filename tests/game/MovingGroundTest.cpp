@@ -99,8 +99,8 @@ TEST(StickToMovingGround3D, InheritsThePlatformsStepDisplacement) {
     }
 }
 
-// A body rides moving ground under any part of its footprint: with its middle past the
-// platform's edge, and on a platform lying flush with fixed ground beside it. Fixed ground
+// A body rides moving ground under its feet, anywhere along its footprint: with its middle past
+// the platform's edge, and on a platform lying flush with fixed ground beside it. Fixed ground
 // standing higher than the platform under the same footprint is what the body stands on.
 TEST(StickToMovingGround3D, RidesWhateverPartOfItsFootprintStandsOnThePlatform) {
     struct Case {
@@ -110,7 +110,8 @@ TEST(StickToMovingGround3D, RidesWhateverPartOfItsFootprintStandsOnThePlatform) 
         float expectDx;
     } cases[] = {
         {"middle over the platform", 0.0f, NAN, 0.04f},
-        {"middle past the edge, one side still on it", 2.2f, NAN, 0.04f},
+        {"middle past the edge, one foot still on it", 2.1f, NAN, 0.04f},
+        {"held up by no more than the outer strip of its box", 2.2f, NAN, 0.0f},
         {"flush with a fixed floor", 2.1f, 0.0f, 0.04f},
         {"a higher fixed floor is what it stands on", 2.1f, 0.01f, 0.0f},
         {"clear of the platform", 2.3f, NAN, 0.0f},

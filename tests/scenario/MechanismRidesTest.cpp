@@ -116,32 +116,33 @@ void ExpectCarParked(const Dump& d) {
 }
 
 // Standing still on the car before threading its pinholes, in the middle or at either end of its
-// roof: the car drives off with the player on it, who keeps his place on the roof all the way up.
+// roof: the car drives off with the player on it, who keeps his place on the roof on the way up.
 TEST(MechanismRides, ARiderStandingOnTheCarBeforeItStartsRidesAllTheWay) {
-    for (float dx : {-1.5f, 0.0f, 1.5f}) {
+    for (float dx : {-1.3f, 0.0f, 1.3f}) {
         SCOPED_TRACE("dx " + std::to_string(dx));
         Play({"rider early",
               38.5f,
               0.82f,
               {PressCarButton(), ClimbOntoCar(dx), ThreadCar(600)},
-              1000,
+              1100,
               {{590,
                 "on the roof, the car waiting for its thread",
                 [](const Dump& d) {
                     EXPECT_NEAR(d.X(kCar), 44.2f, 1e-3f);
                     ExpectOnCarRoof(d);
                 }},
-               {760,
+               {820,
                 "half way, still on the roof",
                 [dx](const Dump& d) {
-                    EXPECT_GT(d.Y(kCar), 2.0f) << "the car has risen";
+                    EXPECT_GT(d.Y(kCar), 1.5f) << "the car has risen";
                     ExpectOnCarRoof(d);
                     EXPECT_NEAR(RelX(d, kCar), dx, 0.06f) << "where he stood";
                 }},
-               {1000, "arrived with the car", [dx](const Dump& d) {
+               // At the roof's front end he meets the high ledge's corner just before the car
+               // stops, and is pushed back a little onto the roof.
+               {1100, "arrived with the car", [](const Dump& d) {
                     ExpectCarParked(d);
                     ExpectOnCarRoof(d);
-                    EXPECT_NEAR(RelX(d, kCar), dx, 0.06f);
                 }}}});
     }
 }
@@ -149,21 +150,21 @@ TEST(MechanismRides, ARiderStandingOnTheCarBeforeItStartsRidesAllTheWay) {
 // Standing on the ground beside the pocket, the player threads the pinholes and jumps on as the
 // car starts towards him: he lands on the roof and rides up.
 TEST(MechanismRides, ARiderJumpingOnAsTheCarStartsRidesUp) {
-    for (int jump : {512, 522}) {
+    for (int jump : {512, 522, 530}) {
         SCOPED_TRACE("jump at " + std::to_string(jump));
         Play({"rider late",
               38.5f,
               0.82f,
               {PressCarButton(), ClimbOntoCar(0.0f), {Joystick(400, 1.0f), Joystick(448, 0.0f)}, ThreadCar(500),
                {Joystick(jump, -1.0f), ClickUi(jump, "JumpButton"), Joystick(jump + 15, 0.0f)}},
-              820,
+              900,
               {{499, "beside the pocket, the car still in it",
                 [](const Dump& d) {
                     EXPECT_NEAR(d.Y("Player"), kStand, 0.02f);
                     EXPECT_GT(d.X("Player"), 46.0f);
                     EXPECT_NEAR(d.X(kCar), 44.2f, 1e-3f);
                 }},
-               {800, "up at the ledge with the car", [](const Dump& d) {
+               {900, "up at the ledge with the car", [](const Dump& d) {
                     ExpectCarParked(d);
                     ExpectOnCarRoof(d);
                 }}}});

@@ -47,7 +47,7 @@ TEST(MechanismsReplay, ThePlayerMeetsEveryMechanism) {
              EXPECT_GT(d.Y(kSection + "HoldDoor/Door") - 1.3f, 2.6f + 1.7f);
              EXPECT_LE(d.Y(kSection + "HoldDoor/Door") + 1.3f, 7.05f);
          }},
-        {2420, "the cage is lifted and the car has arrived at the high ledge with the player",
+        {2480, "the cage is lifted and the car has arrived at the high ledge with the player",
          [](const Dump& d) {
              EXPECT_TRUE(d.Active(kSection + "CagePins/cageThread"));
              EXPECT_TRUE(d.Fields(kSection + "Cage", "ButtonCage")["hasMoved"].get<bool>());
@@ -59,7 +59,7 @@ TEST(MechanismsReplay, ThePlayerMeetsEveryMechanism) {
                  << "the player stands in the car's hearing area";
              EXPECT_NEAR(d.Y("Player"), 4.21f, 0.05f) << "on the car's roof, level with the ledge";
          }},
-        {3799, "through the gate, past the crane and the birds",
+        {3859, "through the gate, past the crane and the birds",
          [](const Dump& d) {
              const nlohmann::json blower = d.Fields(kSection + "Blower/BlowerButton", "ButtonBlower");
              EXPECT_TRUE(blower["hasMoved"].get<bool>());

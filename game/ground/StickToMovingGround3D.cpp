@@ -36,9 +36,29 @@ HOST_REGISTER_COMPONENT(StickToMovingGround3D, 0) {
 namespace {
 // Surfaces this close in height count as level.
 constexpr float kSameHeight = 0.005f;
+// The edge probes of the footprint lie this far inside the box's sides.
+constexpr float kEdgeInset = 0.01f;
 }  // namespace
 
 void StickToMovingGround3D::OnCreate() { _rb = GetComponent<RigidBody>(); }
+
+void StickToMovingGround3D::ProbeAt(Vector3 at, Probe& probe) const {
+    // Every surface along the ray: where a platform lies flush with fixed ground, both are hit at
+    // the same height, and the platform must be the one found.
+    for (const RaycastHit& h : Physics::RaycastAll(at + Vector3{0.0f, probeUp, 0.0f}, Vector3::Down(),
+                                                   probeUp + probeDown, groundMask, QueryTriggers::Ignore)) {
+        // 2. The platform: the hit collider's body (or root), when it carries the tag.
+        Transform* root = GetPlatformRoot(h.collider->transform());
+        if (root && !platformTag.empty() && !root->object().CompareTag(platformTag)) root = nullptr;
+        const bool higher = !probe.found || h.point.y > probe.hit.point.y + kSameHeight;
+        const bool level = probe.found && std::fabs(h.point.y - probe.hit.point.y) <= kSameHeight;
+        if (higher || (level && root && !probe.platform)) {
+            probe.hit = h;
+            probe.platform = root;
+        }
+        probe.found = true;
+    }
+}
 
 const Collider* StickToMovingGround3D::FootprintCollider() const {
     for (const Collider* c : object().GetComponents<Collider>())
@@ -65,47 +85,44 @@ void StickToMovingGround3D::OnPhysicsStep() {
     const Vector3 check = checkTransform ? checkTransform->position() : transform().position();
 
     // 1. Probe straight down from a little above the check point, and at both sides of the
-    // body's footprint (`footInset` inside its edges): a body standing on the edge of a
-    // platform with its middle past the edge still stands on it, and must ride it; one held up
-    // by no more than the outer strip of its box is left behind, as its feet are not on it. The highest surface under the footprint is the
-    // one stood on (a platform wins a tie with fixed ground, as when a lift lies flush with the
-    // floor). The world still holds the ground where it was at the previous step (moved
-    // transforms are taken over at the world step), the same pose as the remembered platform
-    // position, so the gap below is measured against the surface that the displacement of
-    // step 4 starts from.
-    RaycastHit hit;
-    Transform* platform = nullptr;
-    bool found = false;
-    float xs[3] = {check.x, check.x, check.x};
-    int rays = 1;
-    if (const Collider* own = FootprintCollider()) {
-        const Bounds b = own->bounds();
-        const float inset = Clamp(footInset, 0.0f, b.extents.x);
-        xs[1] = b.min().x + inset;
-        xs[2] = b.max().x - inset;
-        rays = 3;
-    }
-    for (int i = 0; i < rays; ++i) {
-        // Every surface along the ray: where a platform lies flush with fixed ground, both are hit
-        // at the same height, and the platform must be the one found.
-        for (const RaycastHit& h : Physics::RaycastAll(Vector3{xs[i], check.y + probeUp, check.z}, Vector3::Down(),
-                                                       probeUp + probeDown, groundMask, QueryTriggers::Ignore)) {
-            // 2. The platform ridden: the hit collider's body (or root), when it carries the tag.
-            Transform* root = GetPlatformRoot(h.collider->transform());
-            if (root && !platformTag.empty() && !root->object().CompareTag(platformTag)) root = nullptr;
-            const bool higher = !found || h.point.y > hit.point.y + kSameHeight;
-            const bool level = found && std::fabs(h.point.y - hit.point.y) <= kSameHeight;
-            if (higher || (level && root && !platform)) {
-                hit = h;
-                platform = root;
-            }
-            found = true;
+    // body's footprint, `footInset` inside the edges of its box, where its feet are: a body
+    // standing on the edge of a platform with its middle past the edge still stands on it, and
+    // must ride it. The highest surface under the feet is the one stood on (a platform wins a
+    // tie with fixed ground, as when a lift lies flush with the floor). The world still holds
+    // the ground where it was at the previous step (moved transforms are taken over at the
+    // world step), the same pose as the remembered platform position, so the gap below is
+    // measured against the surface that the displacement of step 4 starts from.
+    const Collider* own = FootprintCollider();
+    const Bounds box = own ? own->bounds() : Bounds{check, Vector3::Zero()};
+    const float inset = Clamp(footInset, 0.0f, box.extents.x);
+    const float xs[3] = {check.x, box.min().x + inset, box.max().x - inset};
+    Probe feet;
+    for (int i = 0; i < (own ? 3 : 1); ++i) ProbeAt({xs[i], check.y, check.z}, feet);
+    // A body held up by no more than the outer strip of its box on a platform standing higher
+    // than what is under its feet (a lift that came down beside it, or rises past it) slips off
+    // that edge instead of hanging from it in the air: its feet are not on the platform.
+    if (own) {
+        for (int side = -1; side <= 1; side += 2) {
+            Probe edge;
+            const float x = side < 0 ? box.min().x + kEdgeInset : box.max().x - kEdgeInset;
+            ProbeAt({x, check.y, check.z}, edge);
+            if (!edge.platform || (feet.found && edge.hit.point.y <= feet.hit.point.y + kSameHeight)) continue;
+            // Only a body resting on that edge (or pushed by it): one passing over it in the air
+            // is left alone.
+            if (check.y - edge.hit.point.y > groundSkin + kEdgeInset) continue;
+            const Bounds under = edge.hit.collider->bounds();
+            const float overlap = side < 0 ? under.max().x - box.min().x : box.max().x - under.min().x;
+            if (overlap > 0.0f && overlap <= inset + kEdgeInset)
+                body->MovePosition(body->position() + Vector3{-side * (overlap + kEdgeInset), 0.0f, 0.0f});
+            break;
         }
     }
-    if (!found || !platform) {
+    if (!feet.found || !feet.platform) {
         ClearPlatform();
         return;
     }
+    RaycastHit& hit = feet.hit;
+    Transform* platform = feet.platform;
     // 3. A new platform: remember where it is; nothing moves in this step.
     if (platform != _currPlat.Get()) {
         _currPlat = platform;

@@ -11,6 +11,7 @@
 #include "host/core/Component.h"
 #include "host/core/Layers.h"
 #include "host/core/Math.h"
+#include "host/physics/PhysicsTypes.h"
 
 namespace host {
 class Collider;
@@ -48,6 +49,13 @@ class StickToMovingGround3D : public host::Component {
     void OnPhysicsStep() override;
 
 private:
+    // The highest surface found under one or more points, and the platform it belongs to.
+    struct Probe {
+        host::RaycastHit hit;
+        host::Transform* platform = nullptr;
+        bool found = false;
+    };
+    void ProbeAt(host::Vector3 at, Probe& probe) const;
     // The body's own solid collider, whose width is the footprint probed; none: the check
     // point alone.
     const host::Collider* FootprintCollider() const;

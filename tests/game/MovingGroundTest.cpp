@@ -77,7 +77,7 @@ TEST(StickToMovingGround3D, InheritsThePlatformsStepDisplacement) {
         bool followShake;
         float velSmooth;
         const char* tag;
-        float expectDx;
+        float expectDx;     // NaN: ends clear of the platform
     } cases[] = {
         {"follows exactly", {0.02f, 0, 0}, true, 0.5f, "MovingPlatform", 0.04f},
         {"depth motion is never followed", {0, 0, 0.02f}, true, 0.5f, "MovingPlatform", 0.0f},
@@ -100,18 +100,19 @@ TEST(StickToMovingGround3D, InheritsThePlatformsStepDisplacement) {
 }
 
 // A body rides moving ground under its feet, anywhere along its footprint: with its middle past
-// the platform's edge, and on a platform lying flush with fixed ground beside it. Fixed ground
+// the platform's edge, and on a platform lying flush with fixed ground beside it. One held up by
+// no more than the outer strip of its box slips off the edge rather than hang from it. Fixed ground
 // standing higher than the platform under the same footprint is what the body stands on.
 TEST(StickToMovingGround3D, RidesWhateverPartOfItsFootprintStandsOnThePlatform) {
     struct Case {
         const char* what;
         float riderX;       // the platform spans -2..2, the rider is 0.5 wide
         float floorTop;     // a fixed floor right of x = 1.9, its top here (NaN: none)
-        float expectDx;
+        float expectDx;     // NaN: ends clear of the platform
     } cases[] = {
         {"middle over the platform", 0.0f, NAN, 0.04f},
         {"middle past the edge, one foot still on it", 2.1f, NAN, 0.04f},
-        {"held up by no more than the outer strip of its box", 2.2f, NAN, 0.0f},
+        {"held up by no more than the outer strip of its box: slips off", 2.2f, NAN, NAN},
         {"flush with a fixed floor", 2.1f, 0.0f, 0.04f},
         {"a higher fixed floor is what it stands on", 2.1f, 0.01f, 0.0f},
         {"clear of the platform", 2.3f, NAN, 0.0f},
@@ -125,11 +126,12 @@ TEST(StickToMovingGround3D, RidesWhateverPartOfItsFootprintStandsOnThePlatform) 
             floor->transform().SetPosition({4.9f, c.floorTop - 0.25f, 0});
             floor->AddComponent<BoxCollider>()->SetSize({6, 0.5f, 1});
         }
-        r.rider->transform().SetPosition({c.riderX, 0.51f + (std::isnan(c.floorTop) ? 0.0f : std::max(c.floorTop, 0.0f)), 0});
+        r.riderBody->SetPosition({c.riderX, 0.51f + (std::isnan(c.floorTop) ? 0.0f : std::max(c.floorTop, 0.0f)), 0});
         r.Stick();
         const float x0 = r.RiderX();
         for (int i = 0; i < 3; ++i) r.Step({0.02f, 0, 0});
-        EXPECT_NEAR(r.RiderX() - x0, c.expectDx, 1e-4f);
+        if (std::isnan(c.expectDx)) EXPECT_GE(r.RiderX() - 0.25f, 2.0f) << "clear of the platform";
+        else EXPECT_NEAR(r.RiderX() - x0, c.expectDx, 1e-4f);
     }
 }
 

@@ -148,15 +148,15 @@ TEST(MechanismRides, ARiderStandingOnTheCarBeforeItStartsRidesAllTheWay) {
 }
 
 // Standing on the ground beside the pocket, the player threads the pinholes and jumps on as the
-// car starts towards him: he lands on the roof and rides up.
+// car starts towards him, running on over the roof: he lands on it and rides up.
 TEST(MechanismRides, ARiderJumpingOnAsTheCarStartsRidesUp) {
-    for (int jump : {512, 522, 530}) {
+    for (int jump : {505, 512, 522}) {
         SCOPED_TRACE("jump at " + std::to_string(jump));
         Play({"rider late",
               38.5f,
               0.82f,
               {PressCarButton(), ClimbOntoCar(0.0f), {Joystick(400, 1.0f), Joystick(448, 0.0f)}, ThreadCar(500),
-               {Joystick(jump, -1.0f), ClickUi(jump, "JumpButton"), Joystick(jump + 15, 0.0f)}},
+               {Joystick(jump, -1.0f), ClickUi(jump, "JumpButton"), Joystick(jump + 25, 0.0f)}},
               900,
               {{499, "beside the pocket, the car still in it",
                 [](const Dump& d) {

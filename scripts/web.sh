@@ -73,8 +73,26 @@ if [ ! -f "$tools/CMakeCache.txt" ]; then
 fi
 cmake --build "$tools" -j "$jobs" --target paperstitch_content >/dev/null
 
+# The web's copy of the generated content: the same files, with the sounds as IMA ADPCM WAV
+# files, a quarter of the size of 16-bit PCM (libsndfile reads both), so the page loads fast.
+content=build/web-content
+mkdir -p "$content" build/web-tools
+converter=build/web-tools/wav-adpcm
+if [ ! -x "$converter" ] || [ web/tools/wav-adpcm.cpp -nt "$converter" ]; then
+  c++ -O2 -Wall -Wextra -Werror web/tools/wav-adpcm.cpp -lsndfile -o "$converter"
+fi
+(cd "$tools/content" && find . -type f) | while read -r f; do
+  in="$tools/content/$f" out="$content/$f"
+  [ -f "$out" ] && [ ! "$in" -nt "$out" ] && continue
+  mkdir -p "$(dirname "$out")"
+  case "$f" in
+    *.wav) "$converter" "$in" "$out" ;;
+    *) cp "$in" "$out" ;;
+  esac
+done
+
 emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DPAPERSTITCH_WEB_LIBS="$prefix" -DPAPERSTITCH_WEB_CONTENT="$PWD/$tools/content" \
+  -DPAPERSTITCH_WEB_LIBS="$prefix" -DPAPERSTITCH_WEB_CONTENT="$PWD/$content" \
   -DPAPERSTITCH_WEB_OUT="$PWD/build/web" >/dev/null
 cmake --build build/web-cmake -j "$jobs"
 

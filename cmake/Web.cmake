@@ -23,11 +23,16 @@ set(SDL2_DIR "${PAPERSTITCH_WEB_LIBS}/lib/cmake/SDL2" CACHE PATH "" FORCE)
 # C++ exceptions (the game catches and reports faults) and WebAssembly tail calls: a routine
 # that resumes another (a nested routine's start and end) returns the next coroutine from
 # await_suspend, which must not grow the stack.
-add_compile_options(-fexceptions -mtail-call)
+option(PAPERSTITCH_WEB_TAIL_CALLS "Resume routines with WebAssembly tail calls" ON)
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+if(PAPERSTITCH_WEB_TAIL_CALLS)
+  add_compile_options(-mtail-call)
+  add_link_options(-mtail-call)
+endif()
 # Its C++ library has only the experimental coroutine header (host/core/Coroutine.h), which the
 # compiler warns will go; it is what there is here.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -mtail-call)
 
 # pkg-config files for the libraries the host modules ask pkg-config for: Bullet and libsndfile
 # from the prefix, and the toolchain's own OpenAL.

@@ -15,7 +15,7 @@
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
   const state = (window.paperstitch = {
-    started: false, ended: false, code: null, dump: null, log: [], firstFrameMs: null,
+    started: false, ended: false, code: null, dump: null, log: [], firstFrameMs: null, runMs: null,
     flush: () => syncQueue,
     // The game's state dump now (docs/state-dump.md), or null before the game runs.
     stateDump: () => {
@@ -190,6 +190,7 @@
     paperstitchSaved: () => { persist(); },
     paperstitchOffer: (path) => offer(path),
     paperstitchEnded: (code) => {
+      state.runMs = performance.now() - startedAt;
       state.ended = true;
       state.code = code;
       if (replay !== null) {
@@ -210,7 +211,9 @@
     },
   };
 
+  let startedAt = 0;
   function start() {
+    startedAt = performance.now();
     $('loading').hidden = true;
     state.started = true;
     updateFullscreenButton();

@@ -122,12 +122,17 @@ test('the whole-game replay played in the browser ends on the menu in dusk colou
     const started = Date.now();
     await game.page.waitForFunction(() => window.paperstitch.ended, null, { timeout: 15 * 60 * 1000, polling: 500 });
     const seconds = (Date.now() - started) / 1000;
-    const { code, dump } = await game.page.evaluate(() => ({ code: window.paperstitch.code, dump: window.paperstitch.dump }));
+    const { code, dump, runMs, log } = await game.page.evaluate(() => ({
+      code: window.paperstitch.code, dump: window.paperstitch.dump, runMs: window.paperstitch.runMs,
+      log: window.paperstitch.log }));
     assert.equal(code, 0, 'the run ended normally');
     const state = JSON.parse(dump);
     assert.equal(state.activeScene, 'Level0');
     assert.equal(state.prefs.MENU_ALTBG_GLOBAL_ON, 1);
-    console.log(`# whole-game replay: ${state.frame} frames in ${seconds.toFixed(1)} s in the browser`);
+    console.log(`# whole-game replay: ${state.frame} frames in ${(runMs / 1000).toFixed(2)} s of the game's run ` +
+                `(${seconds.toFixed(1)} s with the page's loading)`);
+    const stepping = log.find((l) => l.startsWith('[Web]'));
+    if (stepping) console.log('# ' + stepping);
   } finally {
     await game.context.close();
   }

@@ -7,8 +7,12 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <utility>
+
+#include "host/core/Log.h"
 
 namespace host::platform {
 namespace {
@@ -28,6 +32,8 @@ struct Loop {
     std::function<bool()> frame;
     std::function<void()> ended;
     bool done = false;
+    uint64_t frames = 0;
+    double stepMs = 0.0;  // time spent in the frames themselves (not the page's share)
 };
 std::unique_ptr<Loop> g_loop;
 std::function<std::string()> g_stateReader;
@@ -46,6 +52,13 @@ void EndLoop() {
     Loop& loop = *g_loop;
     loop.done = true;
     emscripten_cancel_main_loop();
+    if (loop.pace == FramePace::Fastest) {
+        char line[160];
+        std::snprintf(line, sizeof line, "[Web] %llu frames at full speed in %.0f ms of stepping (%.1f us a frame).",
+                      static_cast<unsigned long long>(loop.frames), loop.stepMs,
+                      loop.frames ? 1000.0 * loop.stepMs / static_cast<double>(loop.frames) : 0.0);
+        Log::Info(line);
+    }
     if (loop.ended) loop.ended();
 }
 
@@ -57,12 +70,15 @@ void AnimationFrame(void*) {
         return;
     }
     const double start = emscripten_get_now();
+    bool more = true;
+    double now = start;
     do {
-        if (!loop.frame()) {
-            EndLoop();
-            return;
-        }
-    } while (emscripten_get_now() - start < kFastestBudgetMs);
+        more = loop.frame();
+        ++loop.frames;
+        now = emscripten_get_now();
+    } while (more && now - start < kFastestBudgetMs);
+    loop.stepMs += now - start;
+    if (!more) EndLoop();
 }
 
 }  // namespace

@@ -20,15 +20,23 @@ list(PREPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/web")
 # SDL2 from the prefix, not the toolchain's own package file (which asks for its downloaded port).
 set(SDL2_DIR "${PAPERSTITCH_WEB_LIBS}/lib/cmake/SDL2" CACHE PATH "" FORCE)
 
-# C++ exceptions (the game catches and reports faults) and WebAssembly tail calls: a routine
-# that resumes another (a nested routine's start and end) returns the next coroutine from
-# await_suspend, which must not grow the stack.
-option(PAPERSTITCH_WEB_TAIL_CALLS "Resume routines with WebAssembly tail calls" ON)
+# C++ exceptions: the game catches and reports faults.
+#
+# Routines hand over to each other (a nested routine's start and end) without tail calls by
+# default: the scheduler resumes the next one in a loop (host/core/Coroutine.h). With
+# PAPERSTITCH_WEB_TAIL_CALLS=ON await_suspend returns the next coroutine and it is resumed with a
+# WebAssembly tail call (-mtail-call), which older browsers lack. Measured on the whole-game
+# replay in Chromium: 12,817 frames stepped in 637-760 ms with tail calls and 656-720 ms without
+# (three runs each, alternating), the same within the machine's noise; so the default is the
+# one that runs on every browser with WebAssembly.
+option(PAPERSTITCH_WEB_TAIL_CALLS "Resume routines with WebAssembly tail calls" OFF)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 if(PAPERSTITCH_WEB_TAIL_CALLS)
   add_compile_options(-mtail-call)
   add_link_options(-mtail-call)
+else()
+  add_compile_definitions(HOST_ROUTINE_TAIL_RESUME=0)
 endif()
 # Its C++ library has only the experimental coroutine header (host/core/Coroutine.h), which the
 # compiler warns will go; it is what there is here.

@@ -16,17 +16,23 @@ Scheduler* g_current = nullptr;
 
 // ---- the coroutine type ----------------------------------------------------------------------
 
-co::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    co::coroutine_handle<promise_type> h) noexcept {
+RoutineHandoff Routine::promise_type::FinalAwaiter::await_suspend(co::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     RoutineState* st = p.state;
     if (st && !st->stopRequested && p.continuation) {
         // A nested routine ended: its parent resumes in this same step.
         st->leaf = p.continuation;
+#if HOST_ROUTINE_TAIL_RESUME
         return p.continuation;
+#else
+        st->handoff = true;
+        return;
+#endif
     }
     if (st && !p.continuation) st->finished = true;
+#if HOST_ROUTINE_TAIL_RESUME
     return co::noop_coroutine();
+#endif
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -41,13 +47,21 @@ void Routine::promise_type::unhandled_exception() {
     if (state) state->stopRequested = true;
 }
 
-co::coroutine_handle<> Routine::Awaiter::await_suspend(co::coroutine_handle<> parent) noexcept {
+RoutineHandoff Routine::Awaiter::await_suspend(co::coroutine_handle<> parent) noexcept {
     auto typedParent = co::coroutine_handle<promise_type>::from_address(parent.address());
     RoutineState* st = typedParent.promise().state;
     child.promise().state = st;
     child.promise().continuation = parent;
     if (st) st->leaf = child;
-    return child;  // the child's first step runs at once
+    // The child's first step runs at once.
+#if HOST_ROUTINE_TAIL_RESUME
+    return child;
+#else
+    if (st)
+        st->handoff = true;
+    else
+        child.resume();
+#endif
 }
 
 void WaitAwaiter::await_suspend(co::coroutine_handle<Routine::promise_type> h) {
@@ -107,7 +121,7 @@ RoutineHandle Scheduler::Start(Component* owner, Routine routine) {
     st.top.promise().state = &st;
     st.leaf = st.top;
     st.wait = WaitKind::None;
-    st.stopRequested = st.finished = st.running = false;
+    st.stopRequested = st.finished = st.running = st.handoff = false;
     ++running_;
     RoutineHandle handle = HandleOf(st);
     if (owner) owner->routines_.push_back(handle);
@@ -120,6 +134,13 @@ void Scheduler::Resume(RoutineState& st) {
     st.running = true;
     co::coroutine_handle<> leaf = st.leaf;
     leaf.resume();
+#if !HOST_ROUTINE_TAIL_RESUME
+    // Hand-overs within the step (a nested routine starting or ending) resume the next frame here.
+    while (st.handoff) {
+        st.handoff = false;
+        st.leaf.resume();
+    }
+#endif
     st.running = false;
     if (st.finished || st.stopRequested) {
         Free(st);

@@ -26,6 +26,13 @@ class Component;
 class Scheduler;
 struct RoutineState;
 
+// What a hand-over to the next routine returns (host/core/Coroutine.h).
+#if HOST_ROUTINE_TAIL_RESUME
+using RoutineHandoff = co::coroutine_handle<>;
+#else
+using RoutineHandoff = void;
+#endif
+
 class Routine {
 public:
     struct promise_type {
@@ -38,7 +45,7 @@ public:
         co::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            co::coroutine_handle<> await_suspend(co::coroutine_handle<promise_type> h) noexcept;
+            RoutineHandoff await_suspend(co::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -69,7 +76,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        co::coroutine_handle<> await_suspend(co::coroutine_handle<> parent) noexcept;
+        RoutineHandoff await_suspend(co::coroutine_handle<> parent) noexcept;
         void await_resume() noexcept {}
     };
     Awaiter operator co_await() && noexcept { return Awaiter{handle_}; }

@@ -30,6 +30,7 @@ struct RoutineState {
     bool running = false;
     bool stopRequested = false;
     bool finished = false;
+    bool handoff = false;  // the step goes on in `leaf` (routines handed over without tail calls)
 };
 
 class Scheduler {

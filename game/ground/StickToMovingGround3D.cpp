@@ -38,6 +38,9 @@ namespace {
 constexpr float kSameHeight = 0.005f;
 // The edge probes of the footprint lie this far inside the box's sides.
 constexpr float kEdgeInset = 0.01f;
+// A horizontal speed towards a platform above this (units per second) is a body making its way
+// onto it.
+constexpr float kOnto = 0.05f;
 }  // namespace
 
 void StickToMovingGround3D::OnCreate() { _rb = GetComponent<RigidBody>(); }
@@ -100,7 +103,8 @@ void StickToMovingGround3D::OnPhysicsStep() {
     for (int i = 0; i < (own ? 3 : 1); ++i) ProbeAt({xs[i], check.y, check.z}, feet);
     // A body held up by no more than the outer strip of its box on a platform standing higher
     // than what is under its feet (a lift that came down beside it, or rises past it) slips off
-    // that edge instead of hanging from it in the air: its feet are not on the platform.
+    // that edge instead of hanging from it in the air: its feet are not on the platform. A body
+    // moving onto the platform is let on.
     if (own) {
         for (int side = -1; side <= 1; side += 2) {
             Probe edge;
@@ -110,6 +114,8 @@ void StickToMovingGround3D::OnPhysicsStep() {
             // Only a body resting on that edge (or pushed by it): one passing over it in the air
             // is left alone.
             if (check.y - edge.hit.point.y > groundSkin + kEdgeInset) continue;
+            // One making its way onto the platform (walking or jumping onto the edge) is let on.
+            if (body->velocity().x * static_cast<float>(side) > kOnto) continue;
             const Bounds under = edge.hit.collider->bounds();
             const float overlap = side < 0 ? under.max().x - box.min().x : box.max().x - under.min().x;
             if (overlap > 0.0f && overlap <= inset + kEdgeInset)

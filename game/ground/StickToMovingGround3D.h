@@ -35,8 +35,10 @@ class StickToMovingGround3D : public host::Component {
     bool followShake = true;
     float velSmooth = 0.5f;
     // The side probes of the footprint lie this far inside the edges of the body's solid
-    // collider (world units): the outer strip of a box is not where its feet are.
-    float footInset = 0.1f;
+    // collider (world units): the outer strip of a box is not where its feet are. The default
+    // puts them under the middle of the player's boots (a box 0.7 wide, boots 0.14 either side
+    // of its middle).
+    float footInset = 0.2f;
 
     // The transform of the first rigid body on `t`'s object or its parents, else `t`'s root.
     host::Transform* GetPlatformRoot(host::Transform& t) const;

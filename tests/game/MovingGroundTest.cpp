@@ -127,7 +127,7 @@ TEST(StickToMovingGround3D, RidesWhateverPartOfItsFootprintStandsOnThePlatform) 
             floor->AddComponent<BoxCollider>()->SetSize({6, 0.5f, 1});
         }
         r.riderBody->SetPosition({c.riderX, 0.51f + (std::isnan(c.floorTop) ? 0.0f : std::max(c.floorTop, 0.0f)), 0});
-        r.Stick();
+        r.Stick()->footInset = 0.1f;  // feet 0.15 either side of the 0.5 wide box's middle
         const float x0 = r.RiderX();
         for (int i = 0; i < 3; ++i) r.Step({0.02f, 0, 0});
         if (std::isnan(c.expectDx)) EXPECT_GE(r.RiderX() - 0.25f, 2.0f) << "clear of the platform";

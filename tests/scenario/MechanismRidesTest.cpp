@@ -225,7 +225,7 @@ TEST(MechanismRides, APlayerOnTheStepAsTheCarPassesEndsFreeOnTheGround) {
 
 // The lift: walked onto at either end and stood on without a key pressed, it carries the player
 // to the other end; a player waiting on the ground where it comes down is pushed aside, not
-// buried, and rides it when it leaves again.
+// buried, stays on the floor as it leaves and rides it from its next stop.
 TEST(MechanismRides, TheLiftCarriesAPlayerWhoWalksOnAtEitherEnd) {
     Play({"walked on at the low end",
           1.0f,
@@ -266,8 +266,10 @@ TEST(MechanismRides, TheLiftCarriesAPlayerWhoWalksOnAtEitherEnd) {
     Play({"waiting where it comes down",
           3.0f,
           0.82f,
-          {{Joystick(300, 1.0f), Joystick(346, 0.0f)}},
-          800,
+          {{Joystick(300, 1.0f), Joystick(346, 0.0f)},
+           // Onto it at its next stop at the floor.
+           {Joystick(1090, 1.0f), Joystick(1110, 0.0f)}},
+          1380,
           {{380, "standing on the floor at the lift's low end, the lift up at the ledge",
             [](const Dump& d) {
                 EXPECT_NEAR(d.Y("Player"), kStand, 0.02f);
@@ -279,9 +281,14 @@ TEST(MechanismRides, TheLiftCarriesAPlayerWhoWalksOnAtEitherEnd) {
                 EXPECT_NEAR(d.Y(kLift), -0.2f, 1e-3f);
                 EXPECT_NEAR(d.Y("Player"), kStand, 0.02f);
             }},
-           {800, "carried up when it leaves", [](const Dump& d) {
+           {800, "left standing on the floor as it leaves, not hanging from its edge",
+            [](const Dump& d) {
                 EXPECT_GT(d.Y(kLift), 2.0f);
-                EXPECT_NEAR(RelY(d, kLift), 0.2f + kStand, 0.03f);
+                EXPECT_NEAR(d.Y("Player"), kStand, 0.02f);
+            }},
+           {1380, "walked onto it at its next stop, carried up", [](const Dump& d) {
+                EXPECT_NEAR(d.Y(kLift), 2.4f, 1e-3f);
+                EXPECT_NEAR(RelY(d, kLift), 0.2f + kStand, 0.02f);
             }}}});
 }
 

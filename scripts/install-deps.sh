@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the game need, when any is missing:
-# as root directly, otherwise through sudo.
+# as root directly, otherwise through sudo. The window tests start a virtual X display of their
+# own (xvfb), drive it through the X test extension (libxtst-dev) and draw with Mesa's software
+# OpenGL through GLX (libgl1, libglx-mesa0, libgl1-mesa-dri).
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   librsvg2-bin
   appstream
+  libx11-dev libxtst-dev libgl1 libglx-mesa0 xvfb
 )
 
 missing=()

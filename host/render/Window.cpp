@@ -35,12 +35,18 @@ bool g_stopAtExit = false;
 // static object) keeps video running, since its own teardown comes later.
 // The libraries the video driver loaded stay mapped: unmapping them would turn what their
 // globals still hold into reported leaks without names.
-void StopVideoAtExit() {
-    if (g_videoState == 0 || g_openWindows > 0) return;
+// Ends video, giving back the GL library held since it started (without that, SDL keeps the GL
+// loader's data of the driver being left when it changes between offscreen and the display).
+void StopVideo() {
     platform::BeforeVideoStops();
     SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_videoState = 0;
+}
+
+void StopVideoAtExit() {
+    if (g_videoState == 0 || g_openWindows > 0) return;
+    StopVideo();
 }
 
 SDL_Window* AsWindow(void* p) { return static_cast<SDL_Window*>(p); }
@@ -109,8 +115,7 @@ bool Window::Open(const WindowOptions& options) {
     options_ = options;
     const int wanted = options.headless ? 1 : 2;
     if (g_videoState != wanted) {
-        if (g_videoState != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        g_videoState = 0;
+        if (g_videoState != 0) StopVideo();
         if (options.headless) {
             // Overrides SDL_VIDEODRIVER from the environment too: headless means no display.
             SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, platform::HeadlessVideoDriver(), SDL_HINT_OVERRIDE);

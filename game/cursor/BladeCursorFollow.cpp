@@ -32,16 +32,26 @@ void BladeCursorFollow::OnCreate() {
 }
 
 bool BladeCursorFollow::TryGetScreenPosition(Vector2& screen) const {
+    int source = 0;
+    bool began = false;
+    return TryGetStrokePoint(screen, source, began);
+}
+
+bool BladeCursorFollow::TryGetStrokePoint(Vector2& screen, int& source, bool& began) const {
     const Input& in = Input::Get();
     if (in.touchCount() > 0) {
         const Touch& t = in.GetTouch(0);
         if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary) {
             screen = t.position;
+            source = t.fingerId;
+            began = t.phase == TouchPhase::Began;
             return true;
         }
     }
     if (in.GetButton(0)) {
         screen = in.pointerPosition();
+        source = kPointerSource;
+        began = in.GetButtonDown(0);
         return true;
     }
     return false;
@@ -75,7 +85,11 @@ bool BladeCursorFollow::Follow() {
         if (!active) return false;
     }
     Vector2 screen;
-    if (!TryGetScreenPosition(screen)) return false;
+    int source = 0;
+    bool began = false;
+    if (!TryGetStrokePoint(screen, source, began)) return false;
+    // A stroke goes on only with the same finger (or the held button) that drew it last frame.
+    if (began || source != _strokeSource) _stroking = false;
 
     // 2. The camera's ray through the point, against the plane z = depth.
     const float planeZ = planeRef ? planeRef->position().z : targetZ;
@@ -92,6 +106,7 @@ bool BladeCursorFollow::Follow() {
         if (SliceBlade* blade = GetComponent<SliceBlade>()) blade->SliceAlong(_strokeFrom, to, BladeRadius());
     transform().SetPosition(to);
     _strokeFrom = to;
+    _strokeSource = source;
     _stroking = true;
     return true;
 }

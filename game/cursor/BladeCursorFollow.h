@@ -33,6 +33,10 @@ class BladeCursorFollow : public host::Component {
     // The first touch while it is down this frame (began, moved or still), else the pointer
     // while the primary button is held; false when neither.
     bool TryGetScreenPosition(host::Vector2& screen) const;
+    // The same, with what gives the point (the touch's finger id, or kPointerSource for the
+    // button) and whether the touch or the press began this frame.
+    bool TryGetStrokePoint(host::Vector2& screen, int& source, bool& began) const;
+    static constexpr int kPointerSource = -1000001;  // outside the range of finger ids
 
     void OnCreate() override;
     void OnLateFrame() override;
@@ -48,6 +52,7 @@ private:
     host::Ref<host::Camera> _cam;
     bool _stroking = false;       // the blade followed last frame
     host::Vector3 _strokeFrom;    // where it was put last frame
+    int _strokeSource = 0;        // the finger (or the button) of the stroke
 };
 
 }  // namespace game

@@ -154,6 +154,8 @@ TEST(BladeCursorFollow, ASwipeCutsWhatItCrossedAtAnySpeedAndOneScissorsShows) {
         {"slow swipe across", {{-3.0f, -2.0f, -1.0f, -0.4f, -0.2f, 0.0f, 0.2f, 0.4f, 1.0f}}, true},
         {"fast swipe that stops short", {{-3.0f, -0.6f}}, false},
         {"lifted and put down beyond the thread", {{-3.0f, -2.0f}, {2.0f, 3.0f}}, false},
+        // Two fingers: the first lifts while a second already rests beyond the thread.
+        {"another finger takes over beyond the thread", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +181,17 @@ TEST(BladeCursorFollow, ASwipeCutsWhatItCrossedAtAnySpeedAndOneScissorsShows) {
         ASSERT_NE(pointer, nullptr);
 
         Input& in = Input::Get();
+        if (c.strokes.empty()) {
+            in.TouchBegin(1, s.ScreenOf({-3, 0, 0}));
+            s.Frame();
+            in.TouchBegin(2, s.ScreenOf({3, 0, 0}));
+            s.Frame();
+            in.TouchEnd(1, s.ScreenOf({-3, 0, 0}));
+            s.Frame(2);
+            EXPECT_NEAR(follow->transform().position().x, 3.0f, 1e-3f);  // the second finger's
+            in.TouchEnd(2, s.ScreenOf({3, 0, 0}));
+            s.Frame();
+        }
         for (const std::vector<float>& stroke : c.strokes) {
             in.TouchBegin(1, s.ScreenOf({stroke.front(), 0, 0}));
             s.Frame();

@@ -89,6 +89,24 @@ protected:
         return watch.Stop();
     }
 
+    // Where the start menu's New game button is (top left, y down) in a picture of that size.
+    std::pair<int, int> NewGameButtonAt(int width, int height) {
+        app::GameOptions layout = Options("layout-" + std::to_string(width) + "x" + std::to_string(height));
+        layout.headless = true;
+        layout.frames = 2;
+        layout.width = width;
+        layout.height = height;
+        layout.screenshot.clear();
+        EXPECT_EQ(app::RunGame(layout), 0);
+        const json dump = ReadDump(layout);
+        for (const json& o : dump["objects"])
+            if (o["path"] == "MenuCanvas/Buttons/NewGameButton")
+                return {static_cast<int>(o["position"][0].get<float>()),
+                        height - static_cast<int>(o["position"][1].get<float>())};
+        ADD_FAILURE() << "no New game button on the start menu";
+        return {0, 0};
+    }
+
     fs::path dir_;
 };
 
@@ -239,19 +257,7 @@ TEST_F(WindowedGame, ThePictureAndThePointerFollowTheWindowsRealSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Where the start menu's New game button is in a picture of that size.
-        app::GameOptions layout = Options(std::string(c.what) + "-layout");
-        layout.headless = true;
-        layout.frames = 2;
-        layout.width = c.window.width;
-        layout.height = c.window.height;
-        layout.screenshot.clear();
-        ASSERT_EQ(app::RunGame(layout), 0);
-        const json layoutDump = ReadDump(layout);
-        const json* button = ObjectOf(layoutDump, "MenuCanvas/Buttons/NewGameButton");
-        ASSERT_NE(button, nullptr);
-        const int bx = static_cast<int>((*button)["position"][0].get<float>());
-        const int by = c.window.height - static_cast<int>((*button)["position"][1].get<float>());
+        const auto [bx, by] = NewGameButtonAt(c.window.width, c.window.height);
 
         app::GameOptions o = Options(c.what);
         o.fullscreen = c.fullscreen;
@@ -279,6 +285,56 @@ TEST_F(WindowedGame, ThePictureAndThePointerFollowTheWindowsRealSize) {
         const json d = ReadDump(o);
         EXPECT_TRUE(Logged(d, kOnTheDisplay));
         EXPECT_EQ(d["activeScene"], "Level1") << "the click on New game landed";
+    }
+}
+
+// A recording made by a player in a window (a click on New game, a walk, a jump, the window
+// closed) plays the same run again in a window and headless: the three state dumps agree in
+// everything but the log.
+TEST_F(WindowedGame, ARecordingMadeInAWindowPlaysTheSameInAWindowAndHeadless) {
+    const VirtualDisplay& display = windowtest::TheDisplay(1920, 1080);
+    ASSERT_TRUE(display.running()) << display.error();
+    const auto [bx, by] = NewGameButtonAt(1280, 720);
+    const std::string recording = (dir_ / "played.jsonl").string();
+
+    app::GameOptions live = Options("live");
+    live.record = recording;
+    live.frames = 100000;
+    live.screenshot.clear();
+    bool played = false;
+    RunWithPlayer(display, live, [&](XClient& x) {
+        auto g = x.WaitFor(kTitle, [](const Geometry& s) { return s.width == 1280 && s.height == 720; }, 20s);
+        if (!g) return;
+        std::this_thread::sleep_for(1500ms);
+        x.Click(g->x + bx, g->y + by);
+        std::this_thread::sleep_for(2500ms);  // into the first level
+        x.PressKey("Right");
+        x.PressKey("space");
+        std::this_thread::sleep_for(500ms);
+        played = true;
+    });
+    ASSERT_TRUE(played);
+    const json original = ReadDump(live);
+    ASSERT_EQ(original["activeScene"], "Level1") << "the click on New game was recorded";
+
+    for (const bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "in a window");
+        app::GameOptions again = Options(headless ? "again-headless" : "again-windowed");
+        again.headless = headless;
+        again.replay = recording;
+        again.screenshot.clear();
+        if (!headless) {
+            app::Replay r;
+            std::string error;
+            ASSERT_TRUE(app::Replay::Load(recording, r, error)) << error;
+            again.frames = static_cast<int64_t>(r.lastFrame());
+        }
+        ASSERT_EQ(app::RunGame(again), 0);
+        const json d = ReadDump(again);
+        for (const auto& [member, value] : original.items()) {
+            if (member == "log") continue;
+            EXPECT_TRUE(d[member] == value) << member << " differs from the recorded run's";
+        }
     }
 }
 

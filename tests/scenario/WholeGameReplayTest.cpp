@@ -20,6 +20,12 @@ using scenario::Dump;
 using scenario::PlayTo;
 using scenario::TempDir;
 
+// The build list of content/project.json, in its order.
+std::vector<std::string> BuildList() {
+    std::ifstream in("content/project.json");
+    return json::parse(in)["buildList"].get<std::vector<std::string>>();
+}
+
 // The frames the play command takes its pictures at, one in each scene in play order; the
 // replay's assembler writes them beside it.
 std::vector<std::pair<int64_t, std::string>> SceneFrames(const std::string& shots) {
@@ -33,8 +39,9 @@ std::vector<std::pair<int64_t, std::string>> SceneFrames(const std::string& shot
 
 // The whole game from the start menu to the ending and back: new game, the first level's
 // abilities and threads, the second level's roads and mechanisms up to its end popup, the
-// interlude, the mill's wind, doors and springs up to its loft, the bench and its slides, the
-// player swap, the ending title and the menu with its alternative background. At one frame in each scene: the scene is the one expected, nothing
+// interlude, the mill's wind, doors and springs up to its loft, the loom's shuttle, heddle and
+// comb, the bench and its slides, the player swap, the ending title and the menu with its
+// alternative background. At one frame in each scene: the scene is the one expected, nothing
 // logged a warning, its music plays, a level has its pause menu and has saved a checkpoint of
 // its own, and what the player did there holds.
 TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
@@ -94,6 +101,16 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_GT(d.Y("Player"), 4.5f) << "up on the loft";
              EXPECT_TRUE(d.Active("EndPopup/Card"));
          }}},
+        {"Loom",
+         {[](const Dump& d) {
+             EXPECT_FALSE(d.Active("ShuttleLock")) << "the shuttle's tie cut";
+             EXPECT_NEAR(d.Y("Shuttle/Cage"), -0.5f, 0.01f) << "the shuttle down in its gap";
+             EXPECT_EQ(d.Field("HeddleDoor", "ButtonDoor", "hasMoved"), true);
+             EXPECT_FALSE(d.Active("Comb/Wall"));
+             EXPECT_NEAR(d.Y("VinePlank/Plank"), -0.15f, 0.02f) << "the plank freed by an airplane";
+             EXPECT_TRUE(d.Active("EndPopup/Card")) << "the end popup waits at the end";
+             EXPECT_EQ(d.Record()["scene"], "Loom");
+         }}},
         {"Level3",
          {[](const Dump& d) {
              EXPECT_EQ(d.Field("Bench", "SeatZone", "used"), true);
@@ -114,8 +131,10 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
     const auto frames = SceneFrames("content/replays/whole-game.shots");
     std::vector<std::string> order;
     for (const auto& [frame, scene] : frames) order.push_back(scene);
-    ASSERT_EQ(order, (std::vector<std::string>{"Level0", "Level1", "Level2", "Interlude", "Mill", "Level3",
-                                               "Chapter2", "Ending", "Level0"}));
+    // Every scene of the build list in its order, from the start menu back to it.
+    std::vector<std::string> expected = BuildList();
+    expected.push_back("Level0");
+    ASSERT_EQ(order, expected);
     TempDir tmp("whole_game_test");
     std::map<std::string, size_t> seen;
     for (const auto& [frame, scene] : frames) {

@@ -40,8 +40,8 @@ std::vector<std::pair<int64_t, std::string>> SceneFrames(const std::string& shot
 // The whole game from the start menu to the ending and back: new game, the first level's
 // abilities and threads, the second level's roads and mechanisms up to its end popup, the
 // interlude, the mill's wind, doors and springs up to its loft, the loom's shuttle, heddle and
-// comb, the bench and its slides, the player swap, the ending title and the menu with its
-// alternative background. At one frame in each scene: the scene is the one expected, nothing
+// comb, the attic's lift, ferry and crate up to its shelf, the bench and its slides, the player
+// swap, the ending title and the menu with its alternative background. At one frame in each scene: the scene is the one expected, nothing
 // logged a warning, its music plays, a level has its pause menu and has saved a checkpoint of
 // its own, and what the player did there holds.
 TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
@@ -110,6 +110,15 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_NEAR(d.Y("VinePlank/Plank"), -0.15f, 0.02f) << "the plank freed by an airplane";
              EXPECT_TRUE(d.Active("EndPopup/Card")) << "the end popup waits at the end";
              EXPECT_EQ(d.Record()["scene"], "Loom");
+         }}},
+        {"Attic",
+         {[](const Dump& d) {
+             EXPECT_EQ(d.Field("LiftCall", "ButtonCage", "hasMoved"), true) << "the head button called the lift back";
+             EXPECT_NEAR(d.Y("LiftCall/Carriage"), 0.0f, 0.01f);
+             EXPECT_EQ(d.Field("SlotDoor", "ButtonDoor", "hasMoved"), true) << "an airplane from the ferry";
+             EXPECT_EQ(d.Field("CrateCall", "ButtonCage", "hasMoved"), true) << "the crate came out as a step";
+             EXPECT_GT(d.Y("Player"), 8.0f) << "up on the shelf";
+             EXPECT_TRUE(d.Active("EndPopup/Card"));
          }}},
         {"Level3",
          {[](const Dump& d) {

@@ -1,0 +1,317 @@
+// The attic, the third level of the second act: its three puzzles as the demo solves them, each
+// one tried without its mechanism (a jump, a spring or an airplane alone, from the wrong place),
+// and the orders a newcomer meets them in that could strand him: early, late, getting off the
+// lift half-way, a return to the checkpoint after a puzzle was solved (see
+// docs/mechanism-audit.md).
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ReplayRun.h"
+
+namespace {
+
+using nlohmann::json;
+using scenario::Dump;
+using scenario::FollowReplay;
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDemo = "content/replays/Attic-demo.jsonl";
+
+json Joystick(int frame, double value) { return {{"frame", frame}, {"event", "joystick"}, {"value", value}}; }
+json ClickUi(int frame, const char* name) { return {{"frame", frame}, {"event", "clickUi"}, {"name", name}}; }
+json Key(int frame, const char* phase, const char* key) {
+    return {{"frame", frame}, {"event", std::string("key") + phase}, {"key", key}};
+}
+// A tap on the central touch area: a spring placed, or an airplane thrown towards (x, y).
+std::vector<json> Tap(int frame, int id, int x, int y) {
+    return {{{"frame", frame}, {"event", "touchBegin"}, {"id", id}, {"x", x}, {"y", y}},
+            {{"frame", frame + 4}, {"event", "touchEnd"}, {"id", id}, {"x", x}, {"y", y}}};
+}
+// Escape, then the pause menu's "Last checkpoint": the scene comes back at the last checkpoint.
+std::vector<json> LastCheckpoint(int frame) {
+    return {Key(frame, "Down", "Escape"), Key(frame + 2, "Up", "Escape"), ClickUi(frame + 80, "CheckpointButton")};
+}
+
+// The demo up to frame `until`, then `more`; `frames` long. Written below a temporary folder.
+class OwnReplay {
+public:
+    OwnReplay(const std::string& name, int until, std::vector<std::vector<json>> more, int frames)
+        : dir_(name), path_(dir_.dir / (name + ".jsonl")) {
+        std::ifstream in(kDemo);
+        std::ofstream out(path_);
+        std::string line;
+        bool head = true;
+        while (std::getline(in, line)) {
+            if (line.empty()) continue;
+            json e = json::parse(line);
+            if (head) {
+                e["frames"] = frames;
+                head = false;
+            } else if (e["frame"].get<int>() > until) {
+                continue;
+            }
+            out << e.dump() << "\n";
+        }
+        for (const auto& group : more)
+            for (const json& e : group) out << e.dump() << "\n";
+    }
+    std::string path() const { return path_.string(); }
+
+private:
+    scenario::TempDir dir_;
+    fs::path path_;
+};
+
+bool Moved(const Dump& d, const char* path, const char* type) { return d.Field(path, type, "hasMoved") == true; }
+bool LiftCalled(const Dump& d) { return Moved(d, "LiftCall", "ButtonCage"); }
+bool DoorOpened(const Dump& d) { return Moved(d, "SlotDoor", "ButtonDoor"); }
+bool CrateOut(const Dump& d) { return Moved(d, "CrateCall", "ButtonCage"); }
+
+// The lift: it has gone up and shuttles above the loft, out of reach. A spring under the beam
+// bounces the head into its call button, the carriage comes down and the lift shuttles from the
+// floor to the loft; the player hops on over the fence and rides it up.
+TEST(Attic, ASpringCallsTheLiftBackAndItCarriesThePlayerUpToTheLoft) {
+    FollowReplay("attic_lift", kDemo,
+                 {{300, "the spring placed under the beam, the lift still up",
+                   [](const Dump& d) {
+                       EXPECT_FALSE(LiftCalled(d));
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage"), 4.2f, 0.01f);
+                       EXPECT_GT(d.Y("LiftCall/Carriage/Lift"), 3.9f) << "at or above the loft";
+                   }},
+                  {560, "the head hit the call button: the lift is down at the floor",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(LiftCalled(d));
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage"), 0.0f, 0.01f);
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), -0.2f, 0.01f) << "its top flush with the floor";
+                   }},
+                  {860, "carried up to the loft's height",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), 4.0f, 0.01f);
+                       EXPECT_NEAR(d.Y("Player"), 5.01f, 0.05f);
+                   }},
+                  {1230, "on the loft at the gap, by its checkpoint",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.X("Player"), 30.0f);
+                       EXPECT_NEAR(d.Y("Player"), 5.01f, 0.05f);
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 22.0f);
+                   }}});
+}
+
+// The ferry and the slot door: a platform shuttles across the gap; riding it to the far side an
+// airplane thrown from it flies through the slot under the door and presses the button behind
+// it, and the door rises before the ferry turns back.
+TEST(Attic, FromTheFerryAnAirplaneThroughTheSlotOpensTheDoor) {
+    FollowReplay("attic_ferry", kDemo,
+                 {{1380, "on the ferry at the near side",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Ferry"), 33.3f, 0.01f);
+                       EXPECT_NEAR(d.Y("Player"), 5.01f, 0.05f);
+                   }},
+                  {1660, "carried to the far side, the door still shut",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Ferry"), 39.7f, 0.01f);
+                       EXPECT_NEAR(d.X("Player"), 39.57f, 0.1f);
+                       EXPECT_FALSE(DoorOpened(d));
+                   }},
+                  {1760, "the airplane went through the slot",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(DoorOpened(d));
+                       EXPECT_GT(d.Y("SlotDoor/Door"), 6.0f);
+                   }},
+                  {2010, "through the door, past the crate's checkpoint",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.X("Player"), 45.0f);
+                       EXPECT_EQ(d.Record()["scene"], "Attic");
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 45.0f);
+                   }}});
+}
+
+// The crate as a step: a spring under the second beam bounces the head into the crate's button,
+// the crate slides out of the shelf; a spring onto the crate, a spring from the crate, and the
+// player stands on the shelf where the end popup waits.
+TEST(Attic, TheCrateCalledOutOfTheShelfIsTheStepUpToIt) {
+    FollowReplay("attic_crate", kDemo,
+                 {{2010, "before the beam, the crate stowed",
+                   [](const Dump& d) {
+                       EXPECT_FALSE(CrateOut(d));
+                       EXPECT_NEAR(d.X("CrateCall/Crate"), 59.2f, 0.01f);
+                   }},
+                  {2200, "the head hit the button: the crate stands at the shelf's foot",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(CrateOut(d));
+                       EXPECT_NEAR(d.X("CrateCall/Crate"), 56.8f, 0.01f);
+                   }},
+                  {2400, "sprung onto the crate", [](const Dump& d) { EXPECT_NEAR(d.Y("Player"), 6.81f, 0.05f); }},
+                  {2620, "sprung onto the shelf: the end popup",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.Y("Player"), 8.61f, 0.05f);
+                       EXPECT_GT(d.X("Player"), 60.0f);
+                       EXPECT_TRUE(d.Active("EndPopup/Card"));
+                       EXPECT_EQ(d.Field("EndPopup", "PopupWindow", "nextSceneName"), "")
+                           << "the scene after the attic in the build list";
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 60.5f);
+                   }}});
+}
+
+// No puzzle gives way to what it does not ask for. At the lift: a jump under the call button
+// does not bring the head up to it, and a spring at the shaft bounces the player below the loft
+// and into the shaft, from where he is back at the lift's checkpoint. At the ferry: an airplane
+// from the loft's edge falls short of the slot, and the player cannot pass under the door. At
+// the shelf: a spring at its face without the crate bounces below its top.
+TEST(Attic, NoPuzzleGivesWayToAJumpASpringOrAnAirplaneAlone) {
+    struct Case {
+        const char* name;
+        int until;
+        std::vector<std::vector<json>> more;
+        int frames;
+        std::function<void(const Dump&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"attic_lift_by_a_jump", 270,
+         {{Joystick(280, 1.0), ClickUi(282, "JumpButton"), Joystick(290, 0.0), ClickUi(340, "JumpButton")}},
+         600,
+         [](const Dump& d) {
+             EXPECT_FALSE(LiftCalled(d));
+             EXPECT_NEAR(d.Y("LiftCall/Carriage"), 4.2f, 0.01f);
+         }},
+        {"attic_loft_by_a_spring", 270,
+         {{Joystick(280, 1.0), Joystick(350, 0.0), ClickUi(360, "SpringButton")}, Tap(375, 9, 700, 400),
+          {Joystick(390, 1.0), Joystick(700, 0.0)}},
+         900,
+         [](const Dump& d) {
+             EXPECT_FALSE(LiftCalled(d));
+             EXPECT_LT(d.Y("Player"), 1.0f) << "not on the loft";
+             EXPECT_LT(d.X("Player"), 12.4f) << "back before the shaft";
+         }},
+        {"attic_door_from_the_loft", 1230,
+         {{ClickUi(1240, "AirplaneButton")}, Tap(1260, 9, 700, 430), Tap(1330, 10, 700, 330)},
+         1420,
+         [](const Dump& d) {
+             EXPECT_FALSE(DoorOpened(d));
+             EXPECT_LT(d.X("Player"), 32.0f);
+         }},
+        {"attic_under_the_door", 1660,
+         {{Joystick(1661, 1.0), ClickUi(1700, "JumpButton"), ClickUi(1740, "JumpButton")}},
+         1800,
+         [](const Dump& d) {
+             EXPECT_FALSE(DoorOpened(d));
+             EXPECT_LT(d.X("Player"), 41.8f) << "held at the door's face";
+         }},
+        {"attic_shelf_without_the_crate", 2022,
+         {{Joystick(2030, 1.0), Joystick(2130, 0.0), ClickUi(2140, "SpringButton")}, Tap(2155, 9, 700, 400),
+          {Joystick(2170, 1.0)}},
+         2450,
+         [](const Dump& d) {
+             EXPECT_FALSE(CrateOut(d));
+             EXPECT_LT(d.X("Player"), 58.0f) << "against the shelf's face";
+             EXPECT_LT(d.Y("Player"), 8.0f) << "bouncing below its top";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnReplay r(c.name, c.until, c.more, c.frames);
+        FollowReplay(std::string(c.name) + "_run", r.path(), {{c.frames, c.name, c.check}});
+    }
+}
+
+// Over the fence into the shaft before the lift is called: the fall brings the player back to
+// the lift's checkpoint with the lift still up and its button ready, and a spring calls it.
+TEST(Attic, IntoTheShaftTooEarlyTheLiftCanStillBeCalled) {
+    const OwnReplay r("attic_shaft_early", 270,
+                      {{Joystick(280, 1.0), ClickUi(360, "JumpButton"), Joystick(400, 0.0), Joystick(620, 1.0),
+                        Joystick(684, 0.0), ClickUi(695, "SpringButton")},
+                       Tap(710, 9, 700, 400),
+                       {Joystick(725, 1.0), Joystick(745, 0.0)}},
+                      900);
+    FollowReplay("attic_shaft_early_run", r.path(),
+                 {{600, "back at the lift's checkpoint, the lift up",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Player"), 3.5f, 0.05f);
+                       EXPECT_NEAR(d.Y("Player"), 0.81f, 0.05f);
+                       EXPECT_FALSE(LiftCalled(d));
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage"), 4.2f, 0.01f);
+                   }},
+                  {900, "called with a spring all the same",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(LiftCalled(d));
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage"), 0.0f, 0.01f);
+                   }}});
+}
+
+// Off the lift half-way up: a jump to the left lands on the floor; the lift goes on shuttling,
+// comes down again, and the player hops on and rides it up.
+TEST(Attic, OffTheLiftHalfWayItComesBackForThePlayer) {
+    const OwnReplay r("attic_off_the_lift", 750,
+                      {{Joystick(758, -1.0), ClickUi(760, "JumpButton"), Joystick(800, 0.0), Joystick(1100, 1.0),
+                        ClickUi(1125, "JumpButton"), Joystick(1150, 0.0)}},
+                      1400);
+    FollowReplay("attic_off_the_lift_run", r.path(),
+                 {{850, "jumped off onto the floor, the lift at the top",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.Y("Player"), 0.81f, 0.05f);
+                       EXPECT_LT(d.X("Player"), 12.0f);
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), 4.0f, 0.01f);
+                   }},
+                  {1100, "the lift is back down", [](const Dump& d) { EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), -0.2f, 0.01f); }},
+                  {1400, "on it and up again",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), 4.0f, 0.01f);
+                       EXPECT_NEAR(d.Y("Player"), 5.01f, 0.05f);
+                   }}});
+}
+
+// Back to the checkpoint on the loft after the door was opened: the scene comes back with the
+// door shut and the ferry at the near side; riding it again and throwing again opens the door.
+TEST(Attic, AfterAReturnToTheCheckpointTheFerryAndTheDoorWorkAgain) {
+    std::vector<json> again = {Joystick(2010, 1.0), Joystick(2198, 0.0)};
+    {
+        std::ifstream in(kDemo);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            if (line.empty()) continue;
+            json e = json::parse(line);
+            const int frame = e["frame"].get<int>();
+            if (frame <= 1230 || frame > 1669) continue;
+            // The scene is loaded again at frame 1949; the ferry waits at the near side from then on
+            // as it did from the first load.
+            e["frame"] = frame + 1289;
+            again.push_back(e);
+        }
+    }
+    const OwnReplay r("attic_ferry_again", 1800, {{Joystick(1801, 0.0)}, LastCheckpoint(1810), again}, 3060);
+    FollowReplay("attic_ferry_again_run", r.path(),
+                 {{2000, "back on the loft, the door shut",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Player"), 22.0f, 0.05f);
+                       EXPECT_FALSE(DoorOpened(d));
+                       EXPECT_NEAR(d.Y("SlotDoor/Door"), 4.2f, 0.01f);
+                       EXPECT_NEAR(d.X("Ferry"), 33.3f, 0.01f);
+                   }},
+                  {3060, "the door opened again", [](const Dump& d) { EXPECT_TRUE(DoorOpened(d)); }}});
+}
+
+// Running to the shelf's foot as soon as the crate's button is hit: the crate sliding out pushes
+// the player back along the boards, never into the shelf or under the crate, and it stands as
+// the step.
+TEST(Attic, TheCrateSlidingOutPushesAPlayerAtTheShelfBack) {
+    const OwnReplay r("attic_crate_early", 2075, {{Joystick(2080, 1.0)}}, 2300);
+    FollowReplay("attic_crate_early_run", r.path(),
+                 {{2300, "pushed back, the crate out",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("CrateCall/Crate"), 56.8f, 0.01f);
+                       EXPECT_NEAR(d.X("Player"), 55.25f, 0.05f) << "against the crate's face";
+                       EXPECT_NEAR(d.Y("Player"), 5.01f, 0.05f) << "on the boards";
+                   }}});
+}
+
+}  // namespace

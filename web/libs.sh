@@ -85,10 +85,11 @@ build() {  # build BUILD [TARGETS...]
 install() { cmake --install "$1" >>"$1.log" 2>&1 || { tail -40 "$1.log" >&2; exit 1; }; }
 
 # SDL2: video on the canvas (WebGL), events from the page, audio unused (OpenAL plays sound),
-# the browser's gamepads. No threads, no test library.
+# the browser's gamepads. No threads, haptics, sensors, power or locale queries, no test library.
 src=$(fetch libsdl2)
 configure "$src" "$work/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
-  -DSDL_THREADS=OFF -DSDL_AUDIO=OFF
+  -DSDL_THREADS=OFF -DSDL_AUDIO=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
+  -DSDL_HIDAPI=OFF -DSDL_OFFSCREEN=OFF -DSDL_VIRTUAL_JOYSTICK=OFF -DSDL_MISC=OFF
 build "$work/sdl2"
 install "$work/sdl2"
 

@@ -79,23 +79,23 @@ bool Moved(const Dump& d, const char* path, const char* type = "ButtonDoor") {
 // up to the gate's button high over the blower and the gate rises into the mill's wall.
 TEST(Mill, TheSpringOpensTheShutterAndTheUpdraftCarriesTheAirplaneToTheGate) {
     FollowReplay("mill_gate", kDemo,
-                 {{300, "the spring placed under the beam",
+                 {{260, "the spring placed under the beam",
                    [](const Dump& d) {
                        EXPECT_FALSE(Moved(d, "Shutter"));
                        EXPECT_FALSE(d.Active("Updraft1"));
                    }},
-                  {400, "the head hit the button: the shutter is open and the wind blows",
+                  {380, "the head hit the button: the shutter is open and the wind blows",
                    [](const Dump& d) {
                        EXPECT_TRUE(Moved(d, "Shutter"));
                        EXPECT_TRUE(d.Active("Updraft1"));
                        EXPECT_FALSE(Moved(d, "MillGate"));
                    }},
-                  {680, "the airplane rode the updraft to the gate's button",
+                  {640, "the airplane rode the updraft to the gate's button",
                    [](const Dump& d) {
                        EXPECT_TRUE(Moved(d, "MillGate"));
-                       EXPECT_NEAR(d.Y("MillGate/Door"), 5.3f, 0.01f);
+                       EXPECT_NEAR(d.Y("MillGate/Door"), 5.5f, 0.01f);
                    }},
-                  {860, "through the gate", [](const Dump& d) { EXPECT_GT(d.X("Player"), 21.0f); }}});
+                  {800, "through the gate", [](const Dump& d) { EXPECT_GT(d.X("Player"), 21.0f); }}});
 }
 
 // The sluice door, opened from afar: its button sits on a post over the bank, out of an
@@ -103,17 +103,17 @@ TEST(Mill, TheSpringOpensTheShutterAndTheUpdraftCarriesTheAirplaneToTheGate) {
 // and the door down in the lane rises before the player gets there.
 TEST(Mill, FromTheMillstoneAnAirplaneOpensTheSluiceDoorFromAfar) {
     FollowReplay("mill_sluice", kDemo,
-                 {{1165, "up on the millstone",
+                 {{1125, "up on the millstone",
                    [](const Dump& d) {
                        EXPECT_GT(d.Y("Player"), 3.6f);
                        EXPECT_FALSE(Moved(d, "SluiceDoor"));
                    }},
-                  {1240, "the airplane hit the button on the post",
+                  {1200, "the airplane hit the button on the post",
                    [](const Dump& d) { EXPECT_TRUE(Moved(d, "SluiceDoor")); }},
-                  {1545, "through the sluice door, by the hoist's checkpoint",
+                  {1480, "through the sluice door, by the hoist's checkpoint",
                    [](const Dump& d) {
-                       EXPECT_GT(d.X("Player"), 41.5f);
-                       EXPECT_NEAR(d.Y("SluiceDoor/Door"), 5.3f, 0.01f);
+                       EXPECT_GT(d.X("Player"), 40.0f);
+                       EXPECT_NEAR(d.Y("SluiceDoor/Door"), 5.5f, 0.01f);
                        EXPECT_EQ(d.Record()["scene"], "Mill");
                        EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 43.5f);
                    }}});
@@ -125,28 +125,28 @@ TEST(Mill, FromTheMillstoneAnAirplaneOpensTheSluiceDoorFromAfar) {
 // end popup waits.
 TEST(Mill, TheBlowerLetsTheHoistDownAndTwoSpringsReachTheLoft) {
     FollowReplay("mill_hoist", kDemo,
-                 {{1640, "the blower started, the hoist still up",
+                 {{1550, "the blower started, the hoist still up",
                    [](const Dump& d) {
                        EXPECT_TRUE(Moved(d, "Blower/BlowerButton", "ButtonBlower"));
                        EXPECT_TRUE(d.Active("Blower/Updraft"));
                        EXPECT_FALSE(Moved(d, "Hoist"));
                        EXPECT_NEAR(d.Y("Hoist/Plank"), 5.9f, 0.01f);
                    }},
-                  {1850, "the airplane rode the updraft to the hoist's button: the plank is down",
+                  {1760, "the airplane rode the updraft to the hoist's button: the plank is down",
                    [](const Dump& d) {
                        EXPECT_TRUE(Moved(d, "Hoist"));
                        EXPECT_NEAR(d.Y("Hoist/Plank"), 1.9f, 0.01f);
                    }},
-                  {2040, "sprung onto the plank",
+                  {1885, "sprung onto the plank",
                    [](const Dump& d) { EXPECT_NEAR(d.Y("Player"), 2.84f, 0.05f); }},
-                  {2450, "sprung onto the loft: the end popup",
+                  {2300, "sprung onto the loft: the end popup",
                    [](const Dump& d) {
                        EXPECT_GT(d.Y("Player"), 4.8f);
-                       EXPECT_GT(d.X("Player"), 59.5f);
+                       EXPECT_GT(d.X("Player"), 58.0f);
                        EXPECT_TRUE(d.Active("EndPopup/Card"));
                        EXPECT_EQ(d.Field("EndPopup", "PopupWindow", "nextSceneName"), "")
                            << "the scene after the mill in the build list";
-                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 61.5f);
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 59.5f);
                    }}});
 }
 
@@ -164,32 +164,32 @@ TEST(Mill, NoPuzzleGivesWayToASpringOrAnAirplaneAlone) {
         std::function<void(const Dump&)> check;
     };
     const std::vector<Case> cases = {
-        {"mill_gate_alone", 244,
-         {{Joystick(250, 1.0), Joystick(384, 0.0), ClickUi(390, "SpringButton")}, Tap(405, 11, 700, 400),
-          {Joystick(420, 1.0), Joystick(436, 0.0), Joystick(480, -1.0), Joystick(500, 0.0),
-           ClickUi(520, "AirplaneButton")},
-          Tap(540, 12, 640, 500)},
+        {"mill_gate_alone", 216,
+         {{Joystick(222, 1.0), Joystick(356, 0.0), ClickUi(362, "SpringButton")}, Tap(377, 11, 700, 400),
+          {Joystick(392, 1.0), Joystick(408, 0.0), Joystick(452, -1.0), Joystick(472, 0.0),
+           ClickUi(492, "AirplaneButton")},
+          Tap(512, 12, 640, 465)},
          700,
          [](const Dump& d) {
              EXPECT_FALSE(Moved(d, "Shutter"));
              EXPECT_FALSE(Moved(d, "MillGate"));
              EXPECT_LT(d.X("Player"), 19.0f) << "still before the gate";
          }},
-        {"mill_sluice_from_the_bank", 1165,
-         {{Joystick(1166, 1.0), Joystick(1180, 0.0), ClickUi(1190, "AirplaneButton")}, Tap(1210, 13, 640, 500),
-          {ClickUi(1260, "SpringButton")}, Tap(1280, 14, 700, 400), {Joystick(1295, 1.0), Joystick(1312, 0.0)}},
-         1420,
+        {"mill_sluice_from_the_bank", 1125,
+         {{Joystick(1126, 1.0), Joystick(1140, 0.0), ClickUi(1150, "AirplaneButton")}, Tap(1170, 13, 640, 465),
+          {ClickUi(1220, "SpringButton")}, Tap(1240, 14, 700, 400), {Joystick(1255, 1.0), Joystick(1272, 0.0)}},
+         1380,
          [](const Dump& d) {
              EXPECT_FALSE(Moved(d, "SluiceDoor"));
-             EXPECT_LT(d.X("Player"), 37.0f);
+             EXPECT_LT(d.X("Player"), 36.5f);
          }},
-        {"mill_loft_from_the_lane", 1545,
-         {{Joystick(1546, 1.0), ClickUi(1627, "JumpButton"), Joystick(1769, 0.0), ClickUi(1780, "SpringButton")},
-          Tap(1800, 15, 700, 400), {Joystick(1815, 1.0)}},
-         1960,
+        {"mill_loft_from_the_lane", 1480,
+         {{Joystick(1481, 1.0), ClickUi(1523, "JumpButton"), Joystick(1679, 0.0), ClickUi(1690, "SpringButton")},
+          Tap(1705, 15, 700, 400), {Joystick(1720, 1.0)}},
+         1900,
          [](const Dump& d) {
              EXPECT_FALSE(Moved(d, "Hoist"));
-             EXPECT_LT(d.X("Player"), 59.0f) << "against the loft's face";
+             EXPECT_LT(d.X("Player"), 57.5f) << "against the loft's face";
              EXPECT_LT(d.Y("Player"), 4.0f) << "bouncing below its top";
          }},
     };
@@ -203,21 +203,21 @@ TEST(Mill, NoPuzzleGivesWayToASpringOrAnAirplaneAlone) {
 // Down into the lane before the sluice door is open: the door stays shut and the bank is too
 // high to jump, but a spring placed at its foot bounces the player back up onto it.
 TEST(Mill, DownInTheLaneTooEarlyASpringLeadsBackToTheBank) {
-    const OwnReplay r("mill_lane_early", 1165,
-                      {{Joystick(1170, 1.0), Joystick(1300, 0.0), Joystick(1310, -1.0), Joystick(1330, 0.0)},
-                       Tap(1360, 9, 500, 400),
-                       {Joystick(1380, -1.0), Joystick(1440, 0.0)}},
-                      1500);
+    const OwnReplay r("mill_lane_early", 1125,
+                      {{Joystick(1130, 1.0), Joystick(1248, 0.0), Joystick(1258, -1.0), Joystick(1270, 0.0)},
+                       Tap(1300, 9, 500, 400),
+                       {Joystick(1320, -1.0), Joystick(1380, 0.0)}},
+                      1440);
     FollowReplay("mill_lane_early_run", r.path(),
-                 {{1335, "in the lane, the door shut",
+                 {{1290, "in the lane, the door shut",
                    [](const Dump& d) {
                        EXPECT_NEAR(d.Y("Player"), 0.81f, 0.05f);
-                       EXPECT_GT(d.X("Player"), 37.0f);
+                       EXPECT_GT(d.X("Player"), 36.5f);
                        EXPECT_FALSE(Moved(d, "SluiceDoor"));
                    }},
-                  {1500, "back on the bank",
+                  {1440, "back on the bank",
                    [](const Dump& d) {
-                       EXPECT_LT(d.X("Player"), 37.0f);
+                       EXPECT_LT(d.X("Player"), 36.5f);
                        EXPECT_NEAR(d.Y("Player"), 2.46f, 0.05f);
                    }}});
 }
@@ -235,40 +235,40 @@ TEST(Mill, AfterAReturnToTheCheckpointThePuzzleCanBeSolvedAgain) {
         while (std::getline(in, line)) {
             if (line.empty()) continue;
             json e = json::parse(line);
-            if (e["frame"].get<int>() > 514) break;
-            e["frame"] = e["frame"].get<int>() + 760;
+            if (e["frame"].get<int>() > 484) break;
+            e["frame"] = e["frame"].get<int>() + 720;
             again.push_back(e);
         }
     }
-    const OwnReplay gate("mill_gate_again", 599, {{Joystick(600, 0.0)}, LastCheckpoint(620), again}, 1400);
+    const OwnReplay gate("mill_gate_again", 559, {{Joystick(560, 0.0)}, LastCheckpoint(580), again}, 1300);
     FollowReplay("mill_gate_again_run", gate.path(),
-                 {{760, "back at the start, everything shut",
+                 {{720, "back at the start, everything shut",
                    [](const Dump& d) {
-                       EXPECT_NEAR(d.X("Player"), -6.0f, 0.05f);
+                       EXPECT_NEAR(d.X("Player"), -4.6f, 0.05f);
                        EXPECT_FALSE(Moved(d, "Shutter"));
                        EXPECT_FALSE(d.Active("Updraft1"));
                        EXPECT_NEAR(d.Y("MillGate/Door"), 1.8f, 0.01f);
                    }},
-                  {1380, "shutter and gate opened again",
+                  {1300, "shutter and gate opened again",
                    [](const Dump& d) {
                        EXPECT_TRUE(Moved(d, "Shutter"));
                        EXPECT_TRUE(Moved(d, "MillGate"));
                    }}});
 
-    const OwnReplay hoist("mill_hoist_again", 1850,
-                          {{Joystick(1851, 0.0)}, LastCheckpoint(1860),
-                           {Joystick(2010, 1.0), Joystick(2066, 0.0), ClickUi(2075, "AirplaneButton")},
-                           Tap(2090, 16, 700, 262), Tap(2160, 17, 600, 375)},
-                          2300);
+    const OwnReplay hoist("mill_hoist_again", 1760,
+                          {{Joystick(1761, 0.0)}, LastCheckpoint(1770),
+                           {Joystick(1920, 1.0), Joystick(1970, 0.0), ClickUi(1980, "AirplaneButton")},
+                           Tap(1995, 16, 700, 242), Tap(2065, 17, 600, 340)},
+                          2200);
     FollowReplay("mill_hoist_again_run", hoist.path(),
-                 {{2000, "back by the hoist: the plank up, the blower still",
+                 {{1910, "back by the hoist: the plank up, the blower still",
                    [](const Dump& d) {
                        EXPECT_NEAR(d.X("Player"), 43.5f, 0.05f);
                        EXPECT_NEAR(d.Y("Hoist/Plank"), 5.9f, 0.01f);
                        EXPECT_FALSE(d.Active("Blower/Updraft"));
                        EXPECT_NEAR(d.Y("SluiceDoor/Door"), 1.8f, 0.01f) << "shut behind the player";
                    }},
-                  {2300, "the blower and the hoist again",
+                  {2200, "the blower and the hoist again",
                    [](const Dump& d) {
                        EXPECT_TRUE(Moved(d, "Blower/BlowerButton", "ButtonBlower"));
                        EXPECT_TRUE(Moved(d, "Hoist"));

@@ -165,3 +165,29 @@ test('a saved checkpoint survives a reload of the page, and Continue returns to 
     await context.close();
   }
 });
+
+test('a page in the background stands still: the time away is not play', async (t) => {
+  const game = await h.openGame(browser, server.url, '?arg=--scene&arg=Level1');
+  try {
+    await h.waitForState(game.page, (d) => d.time.sinceSceneLoad > 1.0, 'Level1');
+    const other = await game.context.newPage();
+    await other.goto('about:blank');
+    await other.bringToFront();
+    await game.page.waitForTimeout(300);
+    const away = await h.stateDump(game.page);
+    await game.page.waitForTimeout(2000);
+    const stillAway = await h.stateDump(game.page);
+    await game.page.bringToFront();
+    await other.close();
+    const back = await h.waitForState(game.page, (d) => d.frame > stillAway.frame + 20, 'frames again');
+    if (stillAway.frame - away.frame > 30) {
+      t.skip('this browser kept giving the page in the background its frames');
+      return;
+    }
+    assert.ok(stillAway.time.unscaled - away.time.unscaled < 0.5,
+              `game time away: ${(stillAway.time.unscaled - away.time.unscaled).toFixed(2)} s of 2 s`);
+    assert.ok(back.time.unscaled > stillAway.time.unscaled, 'the game goes on when the page comes back');
+  } finally {
+    await game.context.close();
+  }
+});

@@ -26,6 +26,9 @@ constexpr const char* kProgramFile = "/paperstitch/bin/paperstitch";
 // The share of each animation frame that a run at full speed spends on frames (the rest is the
 // page's: drawing, events, the test driver).
 constexpr double kFastestBudgetMs = 12.0;
+// A longer gap between two animation frames means the page was away (hidden, or in a tab the
+// browser throttles): the time away is not play, as for a hidden window on the desktop.
+constexpr double kPauseGapMs = 250.0;
 
 struct Loop {
     FramePace pace = FramePace::Display;
@@ -62,9 +65,14 @@ void EndLoop() {
     if (loop.ended) loop.ended();
 }
 
+double g_lastAnimationFrame = 0.0;
+
 void AnimationFrame(void*) {
     if (!g_loop || g_loop->done) return;
     Loop& loop = *g_loop;
+    const double arrived = emscripten_get_now();
+    if (g_lastAnimationFrame > 0.0 && arrived - g_lastAnimationFrame > kPauseGapMs) g_resumed = true;
+    g_lastAnimationFrame = arrived;
     if (loop.pace == FramePace::Display) {
         if (!loop.frame()) EndLoop();
         return;

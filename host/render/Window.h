@@ -88,8 +88,6 @@ public:
     void Close();
     bool isOpen() const { return renderer_ != nullptr; }
     bool headless() const { return options_.headless; }
-    // The window was opened full screen (the executable's --fullscreen).
-    bool openedFullscreen() const { return options_.fullscreen; }
     // The run chose the window's mode or size when it opened it (full screen, a size, a
     // replay's size): a mode stored by an earlier run is not applied to it.
     bool modeChosenAtOpen() const { return options_.modeChosen || options_.fullscreen; }

@@ -253,7 +253,9 @@ TEST(Loom, NoCrossingGivesWayWithoutItsMechanism) {
 // standing at the brink while the cage comes down (it pushes him back onto the floor, never into
 // the gap); the heddle's thread cut before its button is pressed; the comb threaded from inside
 // the heddle's room (there is one thread, so the heddle's goes and the door rises); a fall into
-// the plank's gap before the plank is down (back at the comb's flag, the comb to thread again).
+// the plank's gap before the plank is down (back at the comb's flag, the comb to thread again);
+// the airplane thrown from the very brink, where the plank comes down on the player's head and
+// a step back lets it onto its ledges.
 TEST(Loom, NoOrderOfTheMechanismsStrandsThePlayer) {
     TempDir tmp("loom_orders");
     const Case cases[] = {
@@ -328,6 +330,19 @@ TEST(Loom, NoOrderOfTheMechanismsStrandsThePlayer) {
              EXPECT_FALSE(d.AnyActive("Heddle/RoadThread")) << "one thread at a time";
              EXPECT_FALSE(d.Active("Comb/Wall"));
              EXPECT_EQ(HeddleDoor(d)["hasMoved"], true);
+         }},
+        {"the airplane thrown from the very brink: the plank comes down on his head", 1910,
+         R"({"frame": 1905, "event": "joystick", "value": 0.5}
+{"frame": 1925, "event": "joystick", "value": 0.0}
+{"frame": 1945, "event": "touchBegin", "id": 4, "x": 719, "y": 323}
+{"frame": 1947, "event": "touchMove", "id": 4, "x": 719, "y": 324}
+{"frame": 1949, "event": "touchEnd", "id": 4, "x": 719, "y": 324}
+{"frame": 2130, "event": "joystick", "value": -0.5}
+{"frame": 2150, "event": "joystick", "value": 0.0})",
+         2250,
+         [](const Dump& d) {
+             EXPECT_NEAR(d.Y("Player"), kStand, 0.05f) << "a step back and he is out from under it";
+             EXPECT_NEAR(d.Y("VinePlank/Plank"), -0.15f, 0.02f) << "then it settles on its ledges";
          }},
         {"a fall into the plank's gap before the plank is down", 1890,
          R"({"frame": 1900, "event": "joystick", "value": 1.0}

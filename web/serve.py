@@ -10,6 +10,7 @@ import argparse
 import functools
 import http.server
 import socket
+import subprocess
 import sys
 
 
@@ -49,10 +50,18 @@ def main():
     shown = "127.0.0.1" if a.host in ("0.0.0.0", "") else a.host
     print(f"[web] Serving {a.dir} on http://{shown}:{server.server_address[1]}/", flush=True)
     if a.host in ("0.0.0.0", ""):
+        addresses = []
         try:
-            addresses = [x for x in socket.gethostbyname_ex(socket.gethostname())[2] if not x.startswith("127.")]
-        except OSError:
-            addresses = []
+            # The machine's own addresses, as its network set-up lists them (nothing is sent).
+            out = subprocess.run(["hostname", "-I"], capture_output=True, text=True, timeout=5).stdout
+            addresses = [x for x in out.split() if "." in x and not x.startswith("127.")]
+        except (OSError, subprocess.SubprocessError):
+            pass
+        if not addresses:
+            try:
+                addresses = [x for x in socket.gethostbyname_ex(socket.gethostname())[2] if not x.startswith("127.")]
+            except OSError:
+                pass
         for address in addresses or ["<this machine's address>"]:
             print(f"[web] On another device of the same network: http://{address}:{a.port}/", flush=True)
     try:

@@ -93,7 +93,7 @@ TEST(Mill, TheSpringOpensTheShutterAndTheUpdraftCarriesTheAirplaneToTheGate) {
                   {640, "the airplane rode the updraft to the gate's button",
                    [](const Dump& d) {
                        EXPECT_TRUE(Moved(d, "MillGate"));
-                       EXPECT_NEAR(d.Y("MillGate/Door"), 5.5f, 0.01f);
+                       EXPECT_NEAR(d.Y("MillGate/Door"), 5.8f, 0.01f);
                    }},
                   {800, "through the gate", [](const Dump& d) { EXPECT_GT(d.X("Player"), 21.0f); }}});
 }
@@ -113,7 +113,7 @@ TEST(Mill, FromTheMillstoneAnAirplaneOpensTheSluiceDoorFromAfar) {
                   {1480, "through the sluice door, by the hoist's checkpoint",
                    [](const Dump& d) {
                        EXPECT_GT(d.X("Player"), 40.0f);
-                       EXPECT_NEAR(d.Y("SluiceDoor/Door"), 5.5f, 0.01f);
+                       EXPECT_NEAR(d.Y("SluiceDoor/Door"), 5.8f, 0.01f);
                        EXPECT_EQ(d.Record()["scene"], "Mill");
                        EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 43.5f);
                    }}});

@@ -46,7 +46,7 @@ TEST(InterludeReplay, ThePinholeSequenceClearsTheStage) {
              for (const char* gone : {"Props", "StageCanvas/NeedleHint", "StageCanvas/StageTitle"})
                  EXPECT_FALSE(d.Active(gone)) << gone;
              EXPECT_TRUE(d.Active("StageCanvas/EndPanel"));
-             EXPECT_EQ(d.Field("StageCanvas/EndPanel", "UiRect", "anchoredPosition"), json::array({0.0, -160.0}));
+             EXPECT_EQ(d.Field("StageCanvas/EndPanel", "UiRect", "anchoredPosition"), json::array({0.0, -290.0}));  // below the ability row
              EXPECT_EQ(d.Field("StageCanvas/EndPanel", "CanvasGroup", "alpha"), 1.0);
              EXPECT_EQ(d.Field("Signs/Sign0", "WorldText", "color")[3], 0.0);
              EXPECT_TRUE(PlayerFree(d));

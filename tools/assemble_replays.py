@@ -32,7 +32,7 @@ REPLAYS = os.path.join(ROOT, "content", "replays")
 
 # Each assembled replay: its file and its segments in play order.
 PLANS = {
-    "whole-game": ["menu-new-game", "Level1", "Level2", "Interlude", "Mill", "Loom", "Attic", "Level3", "Chapter2", "Ending", "menu-after"],
+    "whole-game": ["menu-new-game", "Level1", "Level2", "Interlude", "Mill", "Loom", "Attic", "Harbour", "Level3", "Chapter2", "Ending", "menu-after"],
     "quit-in-Level2": ["menu-new-game", "Level1", "Level2-quit", "menu-quit"],
 }
 FPS = 60

@@ -122,7 +122,7 @@ TEST(Level3Road, TheCameraNeverShowsPastEitherEndOfALevel) {
     struct Size {
         int width, height;
     } sizes[] = {{1280, 720}, {1560, 720}};
-    for (const char* scene : {"Level1", "Level2", "Interlude", "Mill", "Loom", "Attic", "Level3", "Chapter2"}) {
+    for (const char* scene : {"Level1", "Level2", "Interlude", "Mill", "Loom", "Attic", "Harbour", "Level3", "Chapter2"}) {
         for (const Size& size : sizes) {
             SCOPED_TRACE(std::string(scene) + " at " + std::to_string(size.width) + " x " + std::to_string(size.height));
             app::GameOptions o;

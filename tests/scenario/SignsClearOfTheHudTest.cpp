@@ -187,7 +187,7 @@ TEST_P(SignsClearOfTheHud, NoSignPassesUnderAControl) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SignsClearOfTheHud,
                          // The keyboard variant of the first level draws no controls.
-                         ::testing::Values("Level1", "Level2", "Interlude", "Mill", "Loom", "Attic", "Level3", "Chapter2"),
+                         ::testing::Values("Level1", "Level2", "Interlude", "Mill", "Loom", "Attic", "Harbour", "Level3", "Chapter2"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

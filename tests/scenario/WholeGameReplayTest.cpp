@@ -40,7 +40,8 @@ std::vector<std::pair<int64_t, std::string>> SceneFrames(const std::string& shot
 // The whole game from the start menu to the ending and back: new game, the first level's
 // abilities and threads, the second level's roads and mechanisms up to its end popup, the
 // interlude, the mill's wind, doors and springs up to its loft, the loom's shuttle, heddle and
-// comb, the attic's lift, ferry and crate up to its shelf, the bench and its slides, the player
+// comb, the attic's lift, ferry and crate up to its shelf, the harbour's ferry car and floating
+// plank up to its jetty, the bench and its slides, the player
 // swap, the ending title and the menu with its alternative background. At one frame in each scene: the scene is the one expected, nothing
 // logged a warning, its music plays, a level has its pause menu and has saved a checkpoint of
 // its own, and what the player did there holds.
@@ -119,6 +120,17 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_EQ(d.Field("CrateCall", "ButtonCage", "hasMoved"), true) << "the crate came out as a step";
              EXPECT_GT(d.Y("Player"), 8.0f) << "up on the shelf";
              EXPECT_TRUE(d.Active("EndPopup/Card"));
+         }}},
+        {"Harbour",
+         {[](const Dump& d) {
+             EXPECT_EQ(d.Field("CarRig/CarButton", "ButtonCar", "_sequenceStarted"), true) << "an airplane and the road's thread";
+             EXPECT_NEAR(d.X("CarRig/Car"), 20.6f, 0.01f) << "the car over the slipway";
+             EXPECT_FALSE(d.Active("SlipRoad/Wall"));
+             EXPECT_EQ(d.Object("VinePlank/Vine"), nullptr) << "the vine hit by an airplane";
+             EXPECT_NEAR(d.X("VinePlank/Plank"), 33.3f, 0.1f) << "the plank floated to the jetty";
+             EXPECT_GT(d.Y("Player"), 2.3f) << "up on the jetty";
+             EXPECT_TRUE(d.Active("EndPopup/Card"));
+             EXPECT_EQ(d.Record()["scene"], "Harbour");
          }}},
         {"Level3",
          {[](const Dump& d) {

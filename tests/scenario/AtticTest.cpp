@@ -74,7 +74,7 @@ private:
 bool Moved(const Dump& d, const char* path, const char* type) { return d.Field(path, type, "hasMoved") == true; }
 bool LiftCalled(const Dump& d) { return Moved(d, "LiftCall", "ButtonCage"); }
 bool DoorOpened(const Dump& d) { return Moved(d, "SlotDoor", "ButtonDoor"); }
-bool CrateOut(const Dump& d) { return Moved(d, "CrateCall", "ButtonCage"); }
+bool CageOut(const Dump& d) { return Moved(d, "CageCall", "ButtonCage"); }
 
 // The lift: it has gone up and shuttles above the loft, out of reach. A spring under the beam
 // bounces the head into its call button, the carriage comes down and the lift shuttles from the
@@ -127,7 +127,7 @@ TEST(Attic, FromTheFerryAnAirplaneThroughTheSlotOpensTheDoor) {
                        EXPECT_TRUE(DoorOpened(d));
                        EXPECT_GT(d.Y("SlotDoor/Door"), 6.0f);
                    }},
-                  {2010, "through the door, past the crate's checkpoint",
+                  {2010, "through the door, past the cage's checkpoint",
                    [](const Dump& d) {
                        EXPECT_GT(d.X("Player"), 45.0f);
                        EXPECT_EQ(d.Record()["scene"], "Attic");
@@ -135,22 +135,22 @@ TEST(Attic, FromTheFerryAnAirplaneThroughTheSlotOpensTheDoor) {
                    }}});
 }
 
-// The crate as a step: a spring under the second beam bounces the head into the crate's button,
-// the crate slides out of the shelf; a spring onto the crate, a spring from the crate, and the
+// The cage as a step: a spring under the second beam bounces the head into the cage's button,
+// the cage slides out of the shelf; a spring onto the cage, a spring from the cage, and the
 // player stands on the shelf where the end popup waits.
-TEST(Attic, TheCrateCalledOutOfTheShelfIsTheStepUpToIt) {
-    FollowReplay("attic_crate", kDemo,
-                 {{2010, "before the beam, the crate stowed",
+TEST(Attic, TheCageCalledOutOfTheShelfIsTheStepUpToIt) {
+    FollowReplay("attic_cage", kDemo,
+                 {{2010, "before the beam, the cage stowed",
                    [](const Dump& d) {
-                       EXPECT_FALSE(CrateOut(d));
-                       EXPECT_NEAR(d.X("CrateCall/Crate"), 59.2f, 0.01f);
+                       EXPECT_FALSE(CageOut(d));
+                       EXPECT_NEAR(d.X("CageCall/Cage"), 59.2f, 0.01f);
                    }},
-                  {2200, "the head hit the button: the crate stands at the shelf's foot",
+                  {2200, "the head hit the button: the cage stands at the shelf's foot",
                    [](const Dump& d) {
-                       EXPECT_TRUE(CrateOut(d));
-                       EXPECT_NEAR(d.X("CrateCall/Crate"), 56.8f, 0.01f);
+                       EXPECT_TRUE(CageOut(d));
+                       EXPECT_NEAR(d.X("CageCall/Cage"), 56.8f, 0.01f);
                    }},
-                  {2400, "sprung onto the crate", [](const Dump& d) { EXPECT_NEAR(d.Y("Player"), 6.81f, 0.05f); }},
+                  {2400, "sprung onto the cage", [](const Dump& d) { EXPECT_NEAR(d.Y("Player"), 6.81f, 0.05f); }},
                   {2620, "sprung onto the shelf: the end popup",
                    [](const Dump& d) {
                        EXPECT_NEAR(d.Y("Player"), 8.61f, 0.05f);
@@ -166,7 +166,7 @@ TEST(Attic, TheCrateCalledOutOfTheShelfIsTheStepUpToIt) {
 // does not bring the head up to it, and a spring at the shaft bounces the player below the loft
 // and into the shaft, from where he is back at the lift's checkpoint. At the ferry: an airplane
 // from the loft's edge falls short of the slot, and the player cannot pass under the door. At
-// the shelf: a spring at its face without the crate bounces below its top.
+// the shelf: a spring at its face without the cage bounces below its top.
 TEST(Attic, NoPuzzleGivesWayToAJumpASpringOrAnAirplaneAlone) {
     struct Case {
         const char* name;
@@ -206,12 +206,12 @@ TEST(Attic, NoPuzzleGivesWayToAJumpASpringOrAnAirplaneAlone) {
              EXPECT_FALSE(DoorOpened(d));
              EXPECT_LT(d.X("Player"), 41.8f) << "held at the door's face";
          }},
-        {"attic_shelf_without_the_crate", 2022,
+        {"attic_shelf_without_the_cage", 2022,
          {{Joystick(2030, 1.0), Joystick(2130, 0.0), ClickUi(2140, "SpringButton")}, Tap(2155, 9, 700, 400),
           {Joystick(2170, 1.0)}},
          2450,
          [](const Dump& d) {
-             EXPECT_FALSE(CrateOut(d));
+             EXPECT_FALSE(CageOut(d));
              EXPECT_LT(d.X("Player"), 58.0f) << "against the shelf's face";
              EXPECT_LT(d.Y("Player"), 8.0f) << "bouncing below its top";
          }},
@@ -300,16 +300,16 @@ TEST(Attic, AfterAReturnToTheCheckpointTheFerryAndTheDoorWorkAgain) {
                   {3060, "the door opened again", [](const Dump& d) { EXPECT_TRUE(DoorOpened(d)); }}});
 }
 
-// Running to the shelf's foot as soon as the crate's button is hit: the crate sliding out pushes
-// the player back along the boards, never into the shelf or under the crate, and it stands as
+// Running to the shelf's foot as soon as the cage's button is hit: the cage sliding out pushes
+// the player back along the boards, never into the shelf or under the cage, and it stands as
 // the step.
-TEST(Attic, TheCrateSlidingOutPushesAPlayerAtTheShelfBack) {
-    const OwnReplay r("attic_crate_early", 2075, {{Joystick(2080, 1.0)}}, 2300);
-    FollowReplay("attic_crate_early_run", r.path(),
-                 {{2300, "pushed back, the crate out",
+TEST(Attic, TheCageSlidingOutPushesAPlayerAtTheShelfBack) {
+    const OwnReplay r("attic_cage_early", 2075, {{Joystick(2080, 1.0)}}, 2300);
+    FollowReplay("attic_cage_early_run", r.path(),
+                 {{2300, "pushed back, the cage out",
                    [](const Dump& d) {
-                       EXPECT_NEAR(d.X("CrateCall/Crate"), 56.8f, 0.01f);
-                       EXPECT_NEAR(d.X("Player"), 55.25f, 0.05f) << "against the crate's face";
+                       EXPECT_NEAR(d.X("CageCall/Cage"), 56.8f, 0.01f);
+                       EXPECT_NEAR(d.X("Player"), 55.25f, 0.05f) << "against the cage's face";
                        EXPECT_NEAR(d.Y("Player"), 5.01f, 0.05f) << "on the boards";
                    }}});
 }

@@ -40,7 +40,7 @@ std::vector<std::pair<int64_t, std::string>> SceneFrames(const std::string& shot
 // The whole game from the start menu to the ending and back: new game, the first level's
 // abilities and threads, the second level's roads and mechanisms up to its end popup, the
 // interlude, the mill's wind, doors and springs up to its loft, the loom's shuttle, heddle and
-// comb, the attic's lift, ferry and crate up to its shelf, the harbour's ferry car and floating
+// comb, the attic's lift, ferry and cage up to its shelf, the harbour's ferry car and floating
 // plank up to its jetty, the bench and its slides, the player
 // swap, the ending title and the menu with its alternative background. At one frame in each scene: the scene is the one expected, nothing
 // logged a warning, its music plays, a level has its pause menu and has saved a checkpoint of
@@ -117,7 +117,7 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_EQ(d.Field("LiftCall", "ButtonCage", "hasMoved"), true) << "the head button called the lift back";
              EXPECT_NEAR(d.Y("LiftCall/Carriage"), 0.0f, 0.01f);
              EXPECT_EQ(d.Field("SlotDoor", "ButtonDoor", "hasMoved"), true) << "an airplane from the ferry";
-             EXPECT_EQ(d.Field("CrateCall", "ButtonCage", "hasMoved"), true) << "the crate came out as a step";
+             EXPECT_EQ(d.Field("CageCall", "ButtonCage", "hasMoved"), true) << "the cage came out as a step";
              EXPECT_GT(d.Y("Player"), 8.0f) << "up on the shelf";
              EXPECT_TRUE(d.Active("EndPopup/Card"));
          }}},

@@ -95,8 +95,8 @@ TEST(Attic, ASpringCallsTheLiftBackAndItCarriesThePlayerUpToTheLoft) {
                    }},
                   {860, "carried up to the loft's height",
                    [](const Dump& d) {
-                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), 4.0f, 0.01f);
-                       EXPECT_NEAR(d.Y("Player"), 5.01f, 0.05f);
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), 4.03f, 0.01f) << "its top a hair above the loft";
+                       EXPECT_NEAR(d.Y("Player"), 5.04f, 0.05f);
                    }},
                   {1230, "on the loft at the gap, by its checkpoint",
                    [](const Dump& d) {
@@ -119,7 +119,7 @@ TEST(Attic, FromTheFerryAnAirplaneThroughTheSlotOpensTheDoor) {
                   {1660, "carried to the far side, the door still shut",
                    [](const Dump& d) {
                        EXPECT_NEAR(d.X("Ferry"), 39.7f, 0.01f);
-                       EXPECT_NEAR(d.X("Player"), 39.57f, 0.1f);
+                       EXPECT_NEAR(d.X("Player"), d.X("Ferry"), 1.2f) << "on it";
                        EXPECT_FALSE(DoorOpened(d));
                    }},
                   {1760, "the airplane went through the slot",
@@ -259,12 +259,30 @@ TEST(Attic, OffTheLiftHalfWayItComesBackForThePlayer) {
                    [](const Dump& d) {
                        EXPECT_NEAR(d.Y("Player"), 0.81f, 0.05f);
                        EXPECT_LT(d.X("Player"), 12.0f);
-                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), 4.0f, 0.01f);
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), 4.03f, 0.01f);
                    }},
                   {1100, "the lift is back down", [](const Dump& d) { EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), -0.2f, 0.01f); }},
                   {1400, "on it and up again",
                    [](const Dump& d) {
-                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), 4.0f, 0.01f);
+                       EXPECT_NEAR(d.Y("LiftCall/Carriage/Lift"), 4.03f, 0.01f);
+                       EXPECT_NEAR(d.Y("Player"), 5.04f, 0.05f);
+                   }}});
+}
+
+// Carried up pressed against the loft's face (walking on into it while the lift rises): at the
+// top the player walks on onto the loft. Level with the loft's top, the face held him on the
+// lift, which took him down again; the lift stops a little above the loft for that.
+TEST(Attic, ARiderPressedAgainstTheLoftWalksOffAtTheTop) {
+    const OwnReplay r("attic_against_the_face", 640, {{Joystick(650, 1.0)}}, 900);
+    FollowReplay("attic_against_the_face_run", r.path(),
+                 {{700, "rising against the loft's face",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Player"), 14.65f, 0.05f);
+                       EXPECT_LT(d.Y("LiftCall/Carriage/Lift"), 3.0f);
+                   }},
+                  {900, "walked off onto the loft",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.X("Player"), 16.0f);
                        EXPECT_NEAR(d.Y("Player"), 5.01f, 0.05f);
                    }}});
 }

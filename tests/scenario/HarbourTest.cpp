@@ -2,8 +2,8 @@
 // ferry car sent over the slipway by an airplane on its button and the road's thread; the plank
 // a vine holds over the basin, freed by an airplane, floated to the jetty and sprung from), each
 // tried without its mechanism, and the orders a newcomer meets them in that could strand him: a
-// car that left without him, a jump off it half-way, a fall into the basin after the plank was
-// freed, standing on the car's button (see docs/mechanism-audit.md).
+// car that left without him, a jump off it half-way, a return to the basin's checkpoint after the
+// plank was freed, standing on the car's button (see docs/mechanism-audit.md).
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,9 @@ constexpr const char* kDemo = "content/replays/Harbour-demo.jsonl";
 
 json Joystick(int frame, double value) { return {{"frame", frame}, {"event", "joystick"}, {"value", value}}; }
 json ClickUi(int frame, const char* name) { return {{"frame", frame}, {"event", "clickUi"}, {"name", name}}; }
+json Key(int frame, const char* phase, const char* key) {
+    return {{"frame", frame}, {"event", std::string("key") + phase}, {"key", key}};
+}
 json ClickObject(int frame, const char* name) { return {{"frame", frame}, {"event", "clickObject"}, {"name", name}}; }
 // A tap on the central touch area: a spring placed, or an airplane thrown towards (x, y).
 std::vector<json> Tap(int frame, int id, int x, int y) {
@@ -90,7 +93,7 @@ void CarAtHome(const Dump& d) {
 // The plank as the scene begins: held high over the basin by its vine.
 void PlankOnItsVine(const Dump& d) {
     EXPECT_TRUE(d.Active("VinePlank/Vine"));
-    EXPECT_NEAR(d.X("VinePlank/Plank"), 32.0f, 0.01f);
+    EXPECT_NEAR(d.X("VinePlank/Plank"), 32.4f, 0.01f);
     EXPECT_NEAR(d.Y("VinePlank/Plank"), 2.5f, 0.01f);
 }
 
@@ -283,16 +286,18 @@ TEST(Harbour, AJumpOffTheCarHalfWayComesBackToTheCarAtHome) {
                    }}});
 }
 
-// Into the basin after the plank was freed: the scene comes back at the basin's checkpoint with
-// the plank on its vine again, and another airplane frees it again.
-TEST(Harbour, AFallIntoTheBasinHangsThePlankUpAgainForAnotherAirplane) {
+// Leaving mid-way, with the plank freed and floating by the jetty (the pause menu's "Last
+// checkpoint"; the plank lies 0.9 from the quay's brink and 0.3 from the jetty's face, so nobody
+// walks into the basin past it): the scene comes back at the basin's checkpoint with the plank on
+// its vine again, and another airplane frees it again.
+TEST(Harbour, BackAtTheBasinsCheckpointThePlankHangsAgainForAnotherAirplane) {
     const OwnReplay r("harbour_basin_again", 1250,
-                      {{Joystick(1260, 1.0), Joystick(1320, 0.0), Joystick(1420, 1.0), Joystick(1519, 0.0),
-                        ClickUi(1530, "AirplaneButton")},
-                       Tap(1550, 6, 800, 300)},
+                      {{Key(1260, "Down", "Escape"), Key(1262, "Up", "Escape"), ClickUi(1340, "CheckpointButton"),
+                        Joystick(1440, 1.0), Joystick(1539, 0.0), ClickUi(1550, "AirplaneButton")},
+                       Tap(1570, 6, 800, 300)},
                       1800);
     FollowReplay("harbour_basin_again_run", r.path(),
-                 {{1410, "back at the basin's checkpoint, the plank on its vine",
+                 {{1420, "back at the basin's checkpoint, the plank on its vine",
                    [](const Dump& d) {
                        EXPECT_NEAR(d.X("Player"), 23.0f, 0.05f);
                        PlankOnItsVine(d);

@@ -332,4 +332,17 @@ TEST(Attic, TheCageSlidingOutPushesAPlayerAtTheShelfBack) {
                    }}});
 }
 
+// Walking on at the loft's edge while the ferry is away: the lip there holds the player on the
+// loft (as the fence does at the shaft) until the ferry comes; a hop takes him onto it.
+TEST(Attic, AtTheLoftsEdgeTheLipHoldsAWalkerUntilTheFerryComes) {
+    const OwnReplay r("attic_lip", 1229, {{Joystick(1230, 1.0), Joystick(1300, 0.0)}}, 1300);
+    FollowReplay("attic_lip_run", r.path(),
+                 {{1300, "held at the edge",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.X("Ferry"), 33.4f) << "the ferry is away";
+                       EXPECT_LT(d.X("Player"), 31.8f);
+                       EXPECT_NEAR(d.Y("Player"), 5.01f, 0.05f) << "on the loft";
+                   }}});
+}
+
 }  // namespace

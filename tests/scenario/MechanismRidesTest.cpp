@@ -292,4 +292,28 @@ TEST(MechanismRides, TheLiftCarriesAPlayerWhoWalksOnAtEitherEnd) {
             }}}});
 }
 
+// Whatever stands on moving ground rides it: a spring placed on the lift at its low end goes up
+// with it, standing on it.
+TEST(MechanismRides, ASpringPlacedOnTheLiftRidesIt) {
+    std::vector<json> place{ClickUi(40, "SpringButton")};
+    for (json& t : Tap(50)) place.push_back(t);
+    place.push_back(ClickUi(60, "SpringButton"));
+    Play({"a spring on the lift",
+          3.5f,
+          0.82f,
+          {place},
+          330,
+          {{100, "placed on the lift, flush with the floor",
+            [](const Dump& d) {
+                EXPECT_NEAR(d.Y(kLift), -0.2f, 1e-3f);
+                EXPECT_NEAR(d.X("Spring") - d.X(kLift), -0.8f, 0.05f);
+                EXPECT_NEAR(d.Y("Spring") - d.Y(kLift), 0.2f, 0.02f) << "its foot on the lift";
+            }},
+           {330, "carried up to the ledge", [](const Dump& d) {
+                EXPECT_NEAR(d.Y(kLift), 2.4f, 1e-3f);
+                EXPECT_NEAR(d.X("Spring") - d.X(kLift), -0.8f, 0.05f);
+                EXPECT_NEAR(d.Y("Spring") - d.Y(kLift), 0.2f, 0.02f);
+            }}}});
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Loom, the second level of the second act: the shuttle (a spring to its bar, the scissors to
 // its tie, a cage that comes down as a bridge), the heddle (a thread road whose thread opens the
-// way to a door's button and then holds the door) and the comb (a road's wall between the player
-// and the vine that holds the plank over the last gap). The demo's state at the end of each
+// way to a door's button and then holds the door), the comb (a road's wall between the player and
+// the vine that holds the plank over the last gap) and the selvage (two pairs, one thread: the
+// warp's opens the way to a door that opens only while the weft's runs through it). The demo's state at the end of each
 // puzzle, the crossings tried without their mechanisms, and the orders a newcomer could meet them
 // in (see docs/mechanism-audit.md).
 
@@ -31,6 +32,7 @@ constexpr const char* kDemo = "content/replays/Loom-demo.jsonl";
 constexpr float kStand = 0.81f;           // the player's centre standing on the floor
 constexpr float kShuttleFlag = 2.5f;      // the checkpoint before the shuttle
 constexpr float kCombFlag = 31.5f;        // the checkpoint before the comb
+constexpr float kSelvageFlag = 44.6f;     // the checkpoint before the selvage
 constexpr float kFirstGapLeft = 12.0f;    // the shuttle's gap, 5.5 wide
 constexpr float kHeddleWallLeft = 26.4f;  // the heddle's wall
 
@@ -123,22 +125,44 @@ TEST(Loom, AnAirplaneFreesThePlankOnceTheCombIsThreaded) {
                    }}});
 }
 
+// The warp's pair threaded, its wall is gone; the weft's pair threaded from inside (the warp's
+// thread goes, there is one), the door's button pressed: the door rises with the weft's thread
+// through it.
+TEST(Loom, TheSelvageOpensWhileTheWeftsThreadRunsThroughIt) {
+    FollowReplay("loom_selvage", kDemo,
+                 {{2450, "the warp threaded: the player stands inside its wall",
+                   [](const Dump& d) {
+                       EXPECT_FALSE(d.Active("Warp/Wall"));
+                       EXPECT_GT(d.X("Player"), 51.2f);
+                       EXPECT_EQ(d.Field("SelvageDoor", "ButtonDoor", "hasMoved"), false);
+                   }},
+                  {2600, "the weft threaded and the button pressed: the door is up",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(d.AnyActive("Weft/RoadThread"));
+                       EXPECT_FALSE(d.AnyActive("Warp/RoadThread")) << "one thread at a time";
+                       EXPECT_FALSE(d.Active("Warp/Wall")) << "the warp's wall stays open";
+                       EXPECT_EQ(d.Field("SelvageDoor", "ButtonDoor", "hasMoved"), true);
+                       EXPECT_NEAR(d.Y("SelvageDoor/Door"), 4.6f, 0.01f);
+                   }}});
+}
+
 // At the end of the demo every mechanism has been used and the end popup offers the next scene.
 TEST(Loom, TheDemoEndsAtThePopupWithEveryMechanismUsed) {
     FollowReplay("loom_end", kDemo,
-                 {{2400, "at the end popup",
+                 {{2800, "at the end popup",
                    [](const Dump& d) {
                        EXPECT_EQ(d.doc["activeScene"], "Loom");
                        EXPECT_EQ(ShuttleCage(d)["hasMoved"], true);
                        EXPECT_EQ(HeddleDoor(d)["hasMoved"], true);
                        EXPECT_FALSE(d.Active("Comb/Wall"));
                        EXPECT_NEAR(d.Y("VinePlank/Plank"), -0.15f, 0.02f);
+                       EXPECT_EQ(d.Field("SelvageDoor", "ButtonDoor", "hasMoved"), true);
                        EXPECT_TRUE(d.Active("EndPopup/Card"));
                        EXPECT_EQ(d.Field("EndPopup", "PopupWindow", "nextSceneName"), "")
                            << "the next scene is the build list's";
-                       EXPECT_GT(d.X("Player"), 48.0f);
+                       EXPECT_GT(d.X("Player"), 58.0f);
                        EXPECT_EQ(d.Record()["scene"], "Loom");
-                       EXPECT_EQ(d.Record()["px"], kCombFlag);
+                       EXPECT_NEAR(d.Record()["px"].get<float>(), kSelvageFlag, 1e-4f);
                        bool music = false;
                        for (const auto& a : d.doc["audio"]) music = music || (a["clip"] == "music_loom" && a["loop"] == true);
                        EXPECT_TRUE(music);
@@ -255,7 +279,9 @@ TEST(Loom, NoCrossingGivesWayWithoutItsMechanism) {
 // the heddle's room (there is one thread, so the heddle's goes and the door rises); a fall into
 // the plank's gap before the plank is down (back at the comb's flag, the comb to thread again);
 // the airplane thrown from the very brink, where the plank comes down on the player's head and
-// a step back lets it onto its ledges.
+// a step back lets it onto its ledges; the weft's pair threaded before the warp's (the warp's
+// thread then takes the weft's away, the door shakes when pressed, and threading the weft again
+// opens it).
 TEST(Loom, NoOrderOfTheMechanismsStrandsThePlayer) {
     TempDir tmp("loom_orders");
     const Case cases[] = {
@@ -343,6 +369,36 @@ TEST(Loom, NoOrderOfTheMechanismsStrandsThePlayer) {
          [](const Dump& d) {
              EXPECT_NEAR(d.Y("Player"), kStand, 0.05f) << "a step back and he is out from under it";
              EXPECT_NEAR(d.Y("VinePlank/Plank"), -0.15f, 0.02f) << "then it settles on its ledges";
+         }},
+        {"the weft threaded before the warp: the door shakes until the weft is threaded again", 2240,
+         R"({"frame": 2245, "event": "clickUi", "name": "ThreadButton"}
+{"frame": 2260, "event": "pointerMove", "x": 898, "y": 466}
+{"frame": 2260, "event": "pointerDown", "button": 0, "x": 898, "y": 466}
+{"frame": 2261, "event": "pointerUp", "button": 0, "x": 898, "y": 466}
+{"frame": 2280, "event": "pointerMove", "x": 1183, "y": 466}
+{"frame": 2280, "event": "pointerDown", "button": 0, "x": 1183, "y": 466}
+{"frame": 2281, "event": "pointerUp", "button": 0, "x": 1183, "y": 466}
+{"frame": 2300, "event": "pointerMove", "x": 542, "y": 341}
+{"frame": 2300, "event": "pointerDown", "button": 0, "x": 542, "y": 341}
+{"frame": 2301, "event": "pointerUp", "button": 0, "x": 542, "y": 341}
+{"frame": 2320, "event": "pointerMove", "x": 827, "y": 341}
+{"frame": 2320, "event": "pointerDown", "button": 0, "x": 827, "y": 341}
+{"frame": 2321, "event": "pointerUp", "button": 0, "x": 827, "y": 341}
+{"frame": 2335, "event": "joystick", "value": 1.0}
+{"frame": 2483, "event": "joystick", "value": 0.0}
+{"frame": 2495, "event": "keyDown", "key": "Space"}
+{"frame": 2515, "event": "keyUp", "key": "Space"}
+{"frame": 2570, "event": "pointerMove", "x": 235, "y": 466}
+{"frame": 2570, "event": "pointerDown", "button": 0, "x": 235, "y": 466}
+{"frame": 2571, "event": "pointerUp", "button": 0, "x": 235, "y": 466}
+{"frame": 2590, "event": "pointerMove", "x": 520, "y": 466}
+{"frame": 2590, "event": "pointerDown", "button": 0, "x": 520, "y": 466}
+{"frame": 2591, "event": "pointerUp", "button": 0, "x": 520, "y": 466})",
+         2700,
+         [](const Dump& d) {
+             EXPECT_EQ(d.Field("SelvageDoor", "ButtonDoor", "hasMoved"), true);
+             EXPECT_TRUE(d.AnyActive("Weft/RoadThread"));
+             EXPECT_FALSE(d.Active("Warp/Wall"));
          }},
         {"a fall into the plank's gap before the plank is down", 1890,
          R"({"frame": 1900, "event": "joystick", "value": 1.0}

@@ -39,12 +39,12 @@ std::vector<std::pair<int64_t, std::string>> SceneFrames(const std::string& shot
 
 // The whole game from the start menu to the ending and back: new game, the first level's
 // abilities and threads, the second level's roads and mechanisms up to its end popup, the
-// interlude, the mill's wind, doors and springs up to its loft, the loom's shuttle, heddle and
-// comb, the attic's lift, ferry and cage up to its shelf, the harbour's ferry car and floating
-// plank up to its jetty, the bench and its slides, the player
-// swap, the ending title and the menu with its alternative background. At one frame in each scene: the scene is the one expected, nothing
-// logged a warning, its music plays, a level has its pause menu and has saved a checkpoint of
-// its own, and what the player did there holds.
+// interlude, the mill's wind, doors and springs up to its loft, the loom's shuttle, heddle,
+// comb and selvage, the attic's lift, ferry and cage up to its shelf, the harbour's ferry car
+// and floating plank up to its jetty, the bench and its slides, the player swap, the ending
+// title and the menu with its alternative background. At one frame in each scene: the scene is
+// the one expected, nothing logged a warning, its music plays, a level has its pause menu and has
+// saved a checkpoint of its own, and what the player did there holds.
 TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
     const std::map<std::string, std::vector<std::function<void(const Dump&)>>> checks = {
         {"Level0",
@@ -109,6 +109,7 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_EQ(d.Field("HeddleDoor", "ButtonDoor", "hasMoved"), true);
              EXPECT_FALSE(d.Active("Comb/Wall"));
              EXPECT_NEAR(d.Y("VinePlank/Plank"), -0.15f, 0.02f) << "the plank freed by an airplane";
+             EXPECT_EQ(d.Field("SelvageDoor", "ButtonDoor", "hasMoved"), true) << "the weft's thread through it";
              EXPECT_TRUE(d.Active("EndPopup/Card")) << "the end popup waits at the end";
              EXPECT_EQ(d.Record()["scene"], "Loom");
          }}},

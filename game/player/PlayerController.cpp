@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "game/player/SpringPlacement.h"
 
 #include "game/cursor/Mouse2.h"
 #include "game/player/MobileInputUI.h"
@@ -596,15 +599,19 @@ void PlayerController::HandleSpring() {
     const bool right = FacingSign() > 0.0f;
     const Vector3 p = transform().position();
     // 1 unit ahead on the right, 0.8 on the left, at the feet.
-    const Vector3 at = right ? Vector3{p.x + 1.0f, p.y - 0.83f, p.z} : Vector3{p.x - 0.8f, p.y - 0.83f, p.z};
+    const Vector3 ahead = right ? Vector3{p.x + 1.0f, p.y - 0.83f, p.z} : Vector3{p.x - 0.8f, p.y - 0.83f, p.z};
+    // Against a wall or a step's face the spring is pulled back to stand flush against it.
+    const std::optional<Vector3> spot = onSpring ? std::nullopt : SpringSpot(transform(), ahead, springInWorld.Get());
     if (indicator) {
-        indicator->object().SetActive(!onSpring);
+        indicator->object().SetActive(!onSpring && spot);
         // The preview stands where a tap would place the spring.
-        if (!onSpring) indicator->SetPosition(at);
+        if (spot) indicator->SetPosition(*spot);
     }
     MobileInputUI* panel = mobileInputUI.Get();
     Touch touch;
     if (onSpring || !panel || !panel->GetCenterTouch(TouchPhase::Began, touch)) return;
+    if (!spot) return;  // boxed in: no clear ground in front of the feet
+    const Vector3 at = *spot;
 
     if (SceneObject* old = springInWorld.Get()) host::Destroy(old);
     springInWorld = nullptr;

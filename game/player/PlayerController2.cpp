@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "game/player/SpringPlacement.h"
 
 #include "game/settings/Controls.h"
 #include "game/player/PaperAirplane.h"
@@ -276,12 +279,16 @@ void PlayerController2::HandleSpring() {
     const bool right = FacingSign() > 0.0f;
     const Vector3 p = transform().position();
     // 1 unit ahead on the right, 0.8 on the left, at the feet, always at depth 0.
-    const Vector3 at = right ? Vector3{p.x + 1.0f, p.y - 0.83f, 0.0f} : Vector3{p.x - 0.8f, p.y - 0.83f, 0.0f};
+    const Vector3 ahead = right ? Vector3{p.x + 1.0f, p.y - 0.83f, 0.0f} : Vector3{p.x - 0.8f, p.y - 0.83f, 0.0f};
+    // Against a wall or a step's face the spring is pulled back to stand flush against it.
+    const std::optional<Vector3> spot = onSpring ? std::nullopt : SpringSpot(transform(), ahead, springInWorld.Get());
     if (indicator) {
-        indicator->object().SetActive(!onSpring);
-        if (!onSpring) indicator->SetPosition({at.x, at.y, p.z});
+        indicator->object().SetActive(!onSpring && spot);
+        if (spot) indicator->SetPosition({spot->x, spot->y, p.z});
     }
     if (onSpring || !Input::Get().GetButtonDown(0)) return;
+    if (!spot) return;  // boxed in: no clear ground in front of the feet
+    const Vector3 at = *spot;
 
     if (SceneObject* old = springInWorld.Get()) host::Destroy(old);
     springInWorld = nullptr;

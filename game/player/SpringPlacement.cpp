@@ -16,7 +16,7 @@ namespace {
 // The spring's footprint seen from its base (its collider is 0.6 wide, 0.55 tall, standing on the
 // base). The test starts 0.1 above the base so that the ground the spring stands on, which the
 // base dips into by a few hundredths, never counts as a face.
-constexpr float kHalfWidth = 0.29f;
+constexpr float kHalfWidth = 0.3f;
 constexpr float kFaceBottom = 0.1f;
 constexpr float kFaceTop = 0.55f;
 constexpr float kHalfDepth = 0.2f;

@@ -103,6 +103,41 @@ TEST_F(Level1, EveryJumpLeavesHalfASecondOfLeeway) {
     EXPECT_GE(ledge, 0.5f) << "the ledge, with a spring";
 }
 
+// A player pressed against the paper-block step before the ledge taps for a spring: it stands
+// flush against the step's face, on the ground, and takes the player up onto the step.
+TEST_F(Level1, ASpringTappedAgainstTheStepTakesThePlayerUp) {
+    SceneObject* step = Named("LedgeWall");
+    ASSERT_NE(step, nullptr);
+    const float face = step->transform().position().x - 0.2f;  // the step is 0.4 wide
+    const float top = step->transform().position().y + 0.95f;  // and 1.9 tall
+    player->SetPlayerState(game::PlayerState::Spring);
+    PutPlayer({face - 1.0f, 0.82f, 0});
+    Input::Get().SetJoystick(1.0f);  // walk into the face and stay pressed against it
+    Frames(40);
+    Input::Get().SetJoystick(0.0f);
+    Frames(5);
+    const Vector3 at = PlayerAt();
+    ASSERT_NEAR(at.x, face - 0.35f, 0.05f) << "the player stands against the face";
+    Tap({900, 400});
+    Ref<SceneObject> spring = *player->Field<Ref<SceneObject>>("springInWorld");
+    ASSERT_TRUE(spring);
+    const Vector3 s = spring->transform().position();
+    EXPECT_LE(s.x + 0.3f, face + 0.005f) << "not inside the step";
+    EXPECT_NEAR(s.y, at.y - 0.83f, 0.02f) << "on the ground at the feet";
+    Input::Get().SetJoystick(1.0f);
+    float highest = at.y;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        highest = std::max(highest, PlayerAt().y);
+    }
+    Input::Get().SetJoystick(0.0f);
+    ASSERT_TRUE(spring);
+    EXPECT_GT(spring->transform().position().y, at.y - 0.9f) << "the spring did not sink into the ground";
+    EXPECT_GT(highest - 0.81f, top) << "the bounce lifts the feet above the step";
+    EXPECT_GT(PlayerAt().x, face) << "and the player goes on over it";
+    EXPECT_GT(PlayerAt().y - 0.81f, top - 0.05f);
+}
+
 // No fall or walk ends the game: a player who runs into the first gap without jumping is put
 // back on the ground before it, the left end of the level is closed and the right end leads on
 // to the next level.

@@ -305,9 +305,11 @@ TEST_F(WindowedGame, ARecordingMadeInAWindowPlaysTheSameInAWindowAndHeadless) {
     RunWithPlayer(display, live, [&](XClient& x) {
         auto g = x.WaitFor(kTitle, [](const Geometry& s) { return s.width == 1280 && s.height == 720; }, 20s);
         if (!g) return;
-        std::this_thread::sleep_for(1500ms);
+        // Generous waits: under a loaded machine the menu's first frames and the fade into the
+        // first level take longer, and a click before the menu takes input presses nothing.
+        std::this_thread::sleep_for(3000ms);
         x.Click(g->x + bx, g->y + by);
-        std::this_thread::sleep_for(2500ms);  // into the first level
+        std::this_thread::sleep_for(3500ms);  // into the first level
         x.PressKey("Right");
         x.PressKey("space");
         std::this_thread::sleep_for(500ms);

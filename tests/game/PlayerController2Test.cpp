@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/player/PlayerController2.h"
 #include "game/story/LevelIntroPlay.h"
 #include "host/core/Engine.h"
@@ -167,6 +169,38 @@ TEST_F(PlayerController2Test, ASpringIsPlacedAtDepthZeroAheadOfTheFacing) {
     const Vector3 p = playerObject->transform().position();
     EXPECT_NEAR(spring->transform().position().x, p.x + 1.0f, 1e-3f);
     EXPECT_FLOAT_EQ(spring->transform().position().z, 0.0f);
+}
+
+// Pressed against a wall, the keyboard player's spring stands flush against the wall's face, on
+// the ground, and bounces the player.
+TEST_F(PlayerController2Test, ASpringClickedAgainstAWallStandsFlushAndBounces) {
+    Build();
+    Frames(20);
+    const Vector3 p = playerObject->transform().position();
+    const float face = p.x + 0.35f + 0.1f;  // the player is 0.7 wide
+    SceneObject* wall = SceneObject::Create("Wall");
+    wall->SetLayer(Layers::FromName("Ground"));
+    wall->transform().SetPosition({face + 1.0f, 1.5f, 0});
+    wall->AddComponent<BoxCollider>()->SetSize({2, 3, 8});
+    Key(Key::Tab);
+    Key(Key::Tab);
+    Click();
+    SceneObject* spring = Spring();
+    ASSERT_NE(spring, nullptr);
+    const Vector3 s = spring->transform().position();
+    EXPECT_LE(s.x + 0.3f, face + 0.005f);  // the spring is 0.6 wide
+    EXPECT_GE(s.x + 0.3f, face - 0.03f);
+    EXPECT_NEAR(s.y, p.y - 0.83f, 0.02f);
+    Input::Get().KeyDown(Key::RightArrow);
+    float fastestUp = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        fastestUp = std::max(fastestUp, body->velocity().y);
+    }
+    Input::Get().KeyUp(Key::RightArrow);
+    EXPECT_GT(fastestUp, 0.9f * player->jumpForce * player->springMultiplier);
+    ASSERT_NE(Spring(), nullptr);
+    EXPECT_NEAR(Spring()->transform().position().x, s.x, 0.02f);
 }
 
 }  // namespace

@@ -24,12 +24,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
-# The Release build as the README makes it (no fuzz targets), all of it, and its tests (about ten
-# seconds on two cores).
+# The Release build as the README makes it (no fuzz targets), all of it, and its tests.
 release=build/release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAPERSTITCH_FUZZ=OFF
 cmake --build "$release" -j "$jobs"
-ctest --test-dir "$release" --output-on-failure -j "$jobs"
+# The window tests drive the same window code as in the sanitizer run above and take two minutes
+# on two cores; the Release run leaves them out.
+ctest --test-dir "$release" --output-on-failure -j "$jobs" -E '^WindowedGame\.'
 
 # The web build (WebAssembly, after the native build: its picture of the menu is compared with
 # the native program's) and its tests in a real browser, Debian's Chromium, headless.

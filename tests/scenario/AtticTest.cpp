@@ -14,61 +14,27 @@
 #include <string>
 #include <vector>
 
+#include "ReplayEvents.h"
 #include "ReplayRun.h"
 
 namespace {
 
 using nlohmann::json;
 using scenario::Dump;
+using scenario::ClickUi;
 using scenario::FollowReplay;
+using scenario::Joystick;
+using scenario::Key;
+using scenario::LastCheckpoint;
+using scenario::Tap;
 
-namespace fs = std::filesystem;
 
 constexpr const char* kDemo = "content/replays/Attic-demo.jsonl";
 
-json Joystick(int frame, double value) { return {{"frame", frame}, {"event", "joystick"}, {"value", value}}; }
-json ClickUi(int frame, const char* name) { return {{"frame", frame}, {"event", "clickUi"}, {"name", name}}; }
-json Key(int frame, const char* phase, const char* key) {
-    return {{"frame", frame}, {"event", std::string("key") + phase}, {"key", key}};
-}
-// A tap on the central touch area: a spring placed, or an airplane thrown towards (x, y).
-std::vector<json> Tap(int frame, int id, int x, int y) {
-    return {{{"frame", frame}, {"event", "touchBegin"}, {"id", id}, {"x", x}, {"y", y}},
-            {{"frame", frame + 4}, {"event", "touchEnd"}, {"id", id}, {"x", x}, {"y", y}}};
-}
-// Escape, then the pause menu's "Last checkpoint": the scene comes back at the last checkpoint.
-std::vector<json> LastCheckpoint(int frame) {
-    return {Key(frame, "Down", "Escape"), Key(frame + 2, "Up", "Escape"), ClickUi(frame + 80, "CheckpointButton")};
-}
-
-// The demo up to frame `until`, then `more`; `frames` long. Written below a temporary folder.
-class OwnReplay {
-public:
+// The demo up to frame `until`, then `more`; `frames` long.
+struct OwnReplay : scenario::DemoThen {
     OwnReplay(const std::string& name, int until, std::vector<std::vector<json>> more, int frames)
-        : dir_(name), path_(dir_.dir / (name + ".jsonl")) {
-        std::ifstream in(kDemo);
-        std::ofstream out(path_);
-        std::string line;
-        bool head = true;
-        while (std::getline(in, line)) {
-            if (line.empty()) continue;
-            json e = json::parse(line);
-            if (head) {
-                e["frames"] = frames;
-                head = false;
-            } else if (e["frame"].get<int>() > until) {
-                continue;
-            }
-            out << e.dump() << "\n";
-        }
-        for (const auto& group : more)
-            for (const json& e : group) out << e.dump() << "\n";
-    }
-    std::string path() const { return path_.string(); }
-
-private:
-    scenario::TempDir dir_;
-    fs::path path_;
+        : DemoThen(name, kDemo, until, std::move(more), frames) {}
 };
 
 bool Moved(const Dump& d, const char* path, const char* type) { return d.Field(path, type, "hasMoved") == true; }

@@ -15,29 +15,23 @@
 #include <string>
 #include <vector>
 
+#include "ReplayEvents.h"
 #include "ReplayRun.h"
 
 namespace {
 
 using nlohmann::json;
 using scenario::Dump;
+using scenario::ClickObject;
+using scenario::ClickUi;
 using scenario::FollowReplay;
+using scenario::Joystick;
+using scenario::Key;
+using scenario::Tap;
 
 namespace fs = std::filesystem;
 
 constexpr const char* kDemo = "content/replays/Harbour-demo.jsonl";
-
-json Joystick(int frame, double value) { return {{"frame", frame}, {"event", "joystick"}, {"value", value}}; }
-json ClickUi(int frame, const char* name) { return {{"frame", frame}, {"event", "clickUi"}, {"name", name}}; }
-json Key(int frame, const char* phase, const char* key) {
-    return {{"frame", frame}, {"event", std::string("key") + phase}, {"key", key}};
-}
-json ClickObject(int frame, const char* name) { return {{"frame", frame}, {"event", "clickObject"}, {"name", name}}; }
-// A tap on the central touch area: a spring placed, or an airplane thrown towards (x, y).
-std::vector<json> Tap(int frame, int id, int x, int y) {
-    return {{{"frame", frame}, {"event", "touchBegin"}, {"id", id}, {"x", x}, {"y", y}},
-            {{"frame", frame + 4}, {"event", "touchEnd"}, {"id", id}, {"x", x}, {"y", y}}};
-}
 
 // The demo's events from frame `from` to `until`, moved by `shift` frames.
 std::vector<json> DemoPart(int from, int until, int shift) {

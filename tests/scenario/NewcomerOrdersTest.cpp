@@ -12,26 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "ReplayEvents.h"
 #include "ReplayRun.h"
 
 namespace {
 
 using nlohmann::json;
 using scenario::Dump;
+using scenario::ClickObject;
+using scenario::ClickUi;
 using scenario::FollowReplay;
+using scenario::Joystick;
+using scenario::Touch;
 
 namespace fs = std::filesystem;
 
-json Joystick(int frame, double value) { return {{"frame", frame}, {"event", "joystick"}, {"value", value}}; }
-json ClickUi(int frame, const char* name) { return {{"frame", frame}, {"event", "clickUi"}, {"name", name}}; }
-json ClickObject(int frame, const char* name) { return {{"frame", frame}, {"event", "clickObject"}, {"name", name}}; }
-json Touch(int frame, const char* phase, int id, int x, int y) {
-    return {{"frame", frame}, {"event", std::string("touch") + phase}, {"id", id}, {"x", x}, {"y", y}};
-}
 // A tap (or a short drag) on the central touch area.
-std::vector<json> Tap(int frame, int id, int x, int y) {
-    return {Touch(frame, "Begin", id, x, y), Touch(frame + 6, "End", id, x, y)};
-}
+std::vector<json> Tap(int frame, int id, int x, int y) { return scenario::Tap(frame, id, x, y, 6); }
 // A downward swipe of the scissors at screen column x.
 std::vector<json> Swipe(int frame, int id, int x) {
     return {Touch(frame, "Begin", id, x, 300), Touch(frame + 2, "Move", id, x + 2, 280),
@@ -39,36 +36,8 @@ std::vector<json> Swipe(int frame, int id, int x) {
             Touch(frame + 10, "End", id, x, 240)};
 }
 
-// A replay of its own: the shipped demo `demo` up to frame `until`, then `more`; it runs `frames`
-// frames. Written below the test's temporary folder.
-class OwnReplay {
-public:
-    OwnReplay(const std::string& name, const char* demo, int until, std::vector<std::vector<json>> more, int frames)
-        : dir_(name), path_(dir_.dir / (name + ".jsonl")) {
-        std::ifstream in(demo);
-        std::ofstream out(path_);
-        std::string line;
-        bool head = true;
-        while (std::getline(in, line)) {
-            if (line.empty()) continue;
-            json e = json::parse(line);
-            if (head) {
-                e["frames"] = frames;
-                head = false;
-            } else if (e["frame"].get<int>() > until) {
-                continue;
-            }
-            out << e.dump() << "\n";
-        }
-        for (const auto& group : more)
-            for (const json& e : group) out << e.dump() << "\n";
-    }
-    std::string path() const { return path_.string(); }
-
-private:
-    scenario::TempDir dir_;
-    fs::path path_;
-};
+// A replay of its own: a shipped demo up to a frame, then events of the test's own.
+using OwnReplay = scenario::DemoThen;
 
 constexpr const char* kLevel1Demo = "content/replays/Level1-demo.jsonl";
 constexpr const char* kLevel2Demo = "content/replays/Level2-demo.jsonl";

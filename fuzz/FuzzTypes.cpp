@@ -1,17 +1,17 @@
 #include "fuzz/FuzzTypes.h"
 
 HOST_DEFINE_RECORD(fuzztypes::Item, "Item") {
-    r.Field("seconds", &fuzztypes::Item::seconds);
-    r.Field("text", &fuzztypes::Item::text);
-    r.Field("shade", &fuzztypes::Item::shade);
-    r.Field("counts", &fuzztypes::Item::counts);
-    r.Field("who", &fuzztypes::Item::who);
+    HOST_FIELD(r, seconds);
+    HOST_FIELD(r, text);
+    HOST_FIELD(r, shade);
+    HOST_FIELD(r, counts);
+    HOST_FIELD(r, who);
 }
 
 namespace fuzztypes {
 
 HOST_REGISTER_COMPONENT(Hit, 0) {
-    t.Field("hits", &Hit::hits);
+    HOST_FIELD(t, hits);
     t.Operation("Once", &Hit::Once);
     t.Operation("By", &Hit::By);
     t.Operation("Named", &Hit::Named);
@@ -19,28 +19,28 @@ HOST_REGISTER_COMPONENT(Hit, 0) {
 }
 
 HOST_REGISTER_COMPONENT(AllKinds, 0) {
-    t.Field("flag", &AllKinds::flag);
-    t.Field("count", &AllKinds::count);
-    t.Field("speed", &AllKinds::speed);
-    t.Field("label", &AllKinds::label);
-    t.Field("shade", &AllKinds::shade);
-    t.Field("v2", &AllKinds::v2);
-    t.Field("v3", &AllKinds::v3);
-    t.Field("v4", &AllKinds::v4);
-    t.Field("rot", &AllKinds::rot);
-    t.Field("tint", &AllKinds::tint);
-    t.Field("mask", &AllKinds::mask);
-    t.Field("key", &AllKinds::key);
-    t.Field("other", &AllKinds::other);
-    t.Field("hit", &AllKinds::hit);
-    t.Field("place", &AllKinds::place);
-    t.Field("spawn", &AllKinds::spawn);
-    t.Field("numbers", &AllKinds::numbers);
-    t.Field("others", &AllKinds::others);
-    t.Field("nested", &AllKinds::nested);
-    t.Field("item", &AllKinds::item);
-    t.Field("onEvent", &AllKinds::onEvent);
-    t.Field("ease", &AllKinds::ease);
+    HOST_FIELD(t, flag);
+    HOST_FIELD(t, count);
+    HOST_FIELD(t, speed);
+    HOST_FIELD(t, label);
+    HOST_FIELD(t, shade);
+    HOST_FIELD(t, v2);
+    HOST_FIELD(t, v3);
+    HOST_FIELD(t, v4);
+    HOST_FIELD(t, rot);
+    HOST_FIELD(t, tint);
+    HOST_FIELD(t, mask);
+    HOST_FIELD(t, key);
+    HOST_FIELD(t, other);
+    HOST_FIELD(t, hit);
+    HOST_FIELD(t, place);
+    HOST_FIELD(t, spawn);
+    HOST_FIELD(t, numbers);
+    HOST_FIELD(t, others);
+    HOST_FIELD(t, nested);
+    HOST_FIELD(t, item);
+    HOST_FIELD(t, onEvent);
+    HOST_FIELD(t, ease);
 }
 
 }  // namespace fuzztypes

@@ -25,13 +25,13 @@ class Mover : public host::Component {
     std::vector<float> weights;
 };
 HOST_REGISTER_COMPONENT(Mover, 0) {
-    t.Field("speed", &Mover::speed);
-    t.Field("mode", &Mover::mode);
-    t.Field("offset", &Mover::offset);
-    t.Field("tint", &Mover::tint);
-    t.Field("target", &Mover::target);
-    t.Field("anchor", &Mover::anchor);
-    t.Field("weights", &Mover::weights);
+    HOST_FIELD(t, speed);
+    HOST_FIELD(t, mode);
+    HOST_FIELD(t, offset);
+    HOST_FIELD(t, tint);
+    HOST_FIELD(t, target);
+    HOST_FIELD(t, anchor);
+    HOST_FIELD(t, weights);
 }
 
 class Marker : public host::Component {
@@ -40,8 +40,8 @@ class Marker : public host::Component {
     bool on = true;
 };
 HOST_REGISTER_COMPONENT(Marker, 0) {
-    t.Field("label", &Marker::label);
-    t.Field("on", &Marker::on);
+    HOST_FIELD(t, label);
+    HOST_FIELD(t, on);
 }
 
 // 200 groups of one parent and nine children: 2,000 objects, 3,800 components, 1,800 references.

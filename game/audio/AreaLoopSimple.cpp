@@ -10,12 +10,12 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(AreaLoopSimple, 0) {
-    t.Field("playerTag", &AreaLoopSimple::playerTag);
-    t.Field("loopClip", &AreaLoopSimple::loopClip);
-    t.Field("fadeIn", &AreaLoopSimple::fadeIn);
-    t.Field("fadeOut", &AreaLoopSimple::fadeOut);
-    t.Field("volume", &AreaLoopSimple::volume);
-    t.Field("_src", &AreaLoopSimple::_src);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, loopClip);
+    HOST_FIELD(t, fadeIn);
+    HOST_FIELD(t, fadeOut);
+    HOST_FIELD(t, volume);
+    HOST_FIELD(t, _src);
     t.Operation("Reset", &AreaLoopSimple::Reset);
 }
 

@@ -26,16 +26,16 @@ constexpr float kShortestFade = 0.0001f;
 }  // namespace
 
 HOST_REGISTER_COMPONENT(BGMManager, -999) {
-    t.Field("source", &BGMManager::source);
-    t.Field("defaultFade", &BGMManager::defaultFade);
-    t.Field("startClip", &BGMManager::startClip);
-    t.Field("masterVolume", &BGMManager::masterVolume);
-    t.Field("srcA", &BGMManager::srcA);
-    t.Field("srcB", &BGMManager::srcB);
-    t.Field("useA", &BGMManager::useA);
-    t.Field("baseVolA", &BGMManager::baseVolA);
-    t.Field("baseVolB", &BGMManager::baseVolB);
-    t.Field("curtainScale", &BGMManager::curtainScale);
+    HOST_FIELD(t, source);
+    HOST_FIELD(t, defaultFade);
+    HOST_FIELD(t, startClip);
+    HOST_FIELD(t, masterVolume);
+    HOST_FIELD(t, srcA);
+    HOST_FIELD(t, srcB);
+    HOST_FIELD(t, useA);
+    HOST_FIELD(t, baseVolA);
+    HOST_FIELD(t, baseVolB);
+    HOST_FIELD(t, curtainScale);
     t.Operation("SetCurtainScale", &BGMManager::SetCurtainScale);
     t.Operation("ApplyVolumes", &BGMManager::ApplyVolumes);
     t.Operation("FadeInCurrent", &BGMManager::FadeInCurrent);

@@ -10,13 +10,13 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(DemolitionSfx, 0) {
-    t.Field("clip", &DemolitionSfx::clip);
-    t.Field("volume", &DemolitionSfx::volume);
-    t.Field("sfx3D", &DemolitionSfx::sfx3D);
-    t.Field("maxDistance", &DemolitionSfx::maxDistance);
-    t.Field("outputGroup", &DemolitionSfx::outputGroup);
-    t.Field("playOnce", &DemolitionSfx::playOnce);
-    t.Field("alsoOnDisable", &DemolitionSfx::alsoOnDisable);
+    HOST_FIELD(t, clip);
+    HOST_FIELD(t, volume);
+    HOST_FIELD(t, sfx3D);
+    HOST_FIELD(t, maxDistance);
+    HOST_FIELD(t, outputGroup);
+    HOST_FIELD(t, playOnce);
+    HOST_FIELD(t, alsoOnDisable);
     t.Field("body", &DemolitionSfx::_body);
     t.Field("fired", &DemolitionSfx::_fired);
 }

@@ -24,8 +24,8 @@ constexpr float kMaxPitch = 3.0f;
 }  // namespace
 
 HOST_REGISTER_COMPONENT(SfxHub, 0) {
-    t.Field("_pool", &SfxHub::_pool);
-    t.Field("_defaultGroup", &SfxHub::_defaultGroup);
+    HOST_FIELD(t, _pool);
+    HOST_FIELD(t, _defaultGroup);
     t.Static("_inst", &InstanceRef());
 }
 

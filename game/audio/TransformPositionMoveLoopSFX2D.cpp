@@ -12,17 +12,17 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(TransformPositionMoveLoopSFX2D, 0) {
-    t.Field("target", &TransformPositionMoveLoopSFX2D::target);
-    t.Field("source", &TransformPositionMoveLoopSFX2D::source);
-    t.Field("loopClip", &TransformPositionMoveLoopSFX2D::loopClip);
-    t.Field("moveVolume", &TransformPositionMoveLoopSFX2D::moveVolume);
-    t.Field("positionEpsilon", &TransformPositionMoveLoopSFX2D::positionEpsilon);
-    t.Field("fadeOutSeconds", &TransformPositionMoveLoopSFX2D::fadeOutSeconds);
-    t.Field("debugLogs", &TransformPositionMoveLoopSFX2D::debugLogs);
-    t.Field("_lastPos", &TransformPositionMoveLoopSFX2D::_lastPos);
-    t.Field("_volVel", &TransformPositionMoveLoopSFX2D::_volVel);
-    t.Field("_started", &TransformPositionMoveLoopSFX2D::_started);
-    t.Field("_prevMoving", &TransformPositionMoveLoopSFX2D::_prevMoving);
+    HOST_FIELD(t, target);
+    HOST_FIELD(t, source);
+    HOST_FIELD(t, loopClip);
+    HOST_FIELD(t, moveVolume);
+    HOST_FIELD(t, positionEpsilon);
+    HOST_FIELD(t, fadeOutSeconds);
+    HOST_FIELD(t, debugLogs);
+    HOST_FIELD(t, _lastPos);
+    HOST_FIELD(t, _volVel);
+    HOST_FIELD(t, _started);
+    HOST_FIELD(t, _prevMoving);
 }
 
 float TransformPositionMoveLoopSFX2D::SmoothTowards(float current, float to, float& velocity, float smoothTime,

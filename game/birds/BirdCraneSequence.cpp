@@ -10,28 +10,28 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(BirdCraneSequence, 0) {
-    t.Field("bird", &BirdCraneSequence::bird);
-    t.Field("birdAnimator", &BirdCraneSequence::birdAnimator);
-    t.Field("includeChildren", &BirdCraneSequence::includeChildren);
-    t.Field("playerTag", &BirdCraneSequence::playerTag);
-    t.Field("player", &BirdCraneSequence::player);
-    t.Field("followPlayerMove", &BirdCraneSequence::followPlayerMove);
-    t.Field("flipSpriteByX", &BirdCraneSequence::flipSpriteByX);
-    t.Field("targetIsLocal", &BirdCraneSequence::targetIsLocal);
-    t.Field("targetPosition", &BirdCraneSequence::targetPosition);
-    t.Field("arriveDistance", &BirdCraneSequence::arriveDistance);
-    t.Field("targetAlpha", &BirdCraneSequence::targetAlpha);
-    t.Field("fadeDuration", &BirdCraneSequence::fadeDuration);
-    t.Field("autoDisableWhenTargetGone", &BirdCraneSequence::autoDisableWhenTargetGone);
-    t.Field("stopWhenTargetInactive", &BirdCraneSequence::stopWhenTargetInactive);
-    t.Field("started", &BirdCraneSequence::started);
-    t.Field("moving", &BirdCraneSequence::moving);
-    t.Field("worldTarget", &BirdCraneSequence::worldTarget);
-    t.Field("originalScale", &BirdCraneSequence::originalScale);
-    t.Field("lastPlayerPosition", &BirdCraneSequence::lastPlayerPosition);
-    t.Field("srs", &BirdCraneSequence::srs);
-    t.Field("imgs", &BirdCraneSequence::imgs);
-    t.Field("cgs", &BirdCraneSequence::cgs);
+    HOST_FIELD(t, bird);
+    HOST_FIELD(t, birdAnimator);
+    HOST_FIELD(t, includeChildren);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, player);
+    HOST_FIELD(t, followPlayerMove);
+    HOST_FIELD(t, flipSpriteByX);
+    HOST_FIELD(t, targetIsLocal);
+    HOST_FIELD(t, targetPosition);
+    HOST_FIELD(t, arriveDistance);
+    HOST_FIELD(t, targetAlpha);
+    HOST_FIELD(t, fadeDuration);
+    HOST_FIELD(t, autoDisableWhenTargetGone);
+    HOST_FIELD(t, stopWhenTargetInactive);
+    HOST_FIELD(t, started);
+    HOST_FIELD(t, moving);
+    HOST_FIELD(t, worldTarget);
+    HOST_FIELD(t, originalScale);
+    HOST_FIELD(t, lastPlayerPosition);
+    HOST_FIELD(t, srs);
+    HOST_FIELD(t, imgs);
+    HOST_FIELD(t, cgs);
 }
 
 bool BirdCraneSequence::IsTargetValid() const {

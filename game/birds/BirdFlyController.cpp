@@ -9,22 +9,22 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(BirdFlyController, 0) {
-    t.Field("anim", &BirdFlyController::anim);
-    t.Field("flyBool", &BirdFlyController::flyBool);
-    t.Field("playerTag", &BirdFlyController::playerTag);
-    t.Field("triggerZone", &BirdFlyController::triggerZone);
-    t.Field("oneShot", &BirdFlyController::oneShot);
-    t.Field("skyTarget", &BirdFlyController::skyTarget);
-    t.Field("arcHeight", &BirdFlyController::arcHeight);
-    t.Field("duration", &BirdFlyController::duration);
-    t.Field("ease", &BirdFlyController::ease);
-    t.Field("fadeOutTime", &BirdFlyController::fadeOutTime);
-    t.Field("destroyOnFinish", &BirdFlyController::destroyOnFinish);
-    t.Field("disableCollidersOnFly", &BirdFlyController::disableCollidersOnFly);
-    t.Field("sprites", &BirdFlyController::sprites);
-    t.Field("triggered", &BirdFlyController::triggered);
-    t.Field("lockRotation", &BirdFlyController::lockRotation);
-    t.Field("fixedRot", &BirdFlyController::fixedRot);
+    HOST_FIELD(t, anim);
+    HOST_FIELD(t, flyBool);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, triggerZone);
+    HOST_FIELD(t, oneShot);
+    HOST_FIELD(t, skyTarget);
+    HOST_FIELD(t, arcHeight);
+    HOST_FIELD(t, duration);
+    HOST_FIELD(t, ease);
+    HOST_FIELD(t, fadeOutTime);
+    HOST_FIELD(t, destroyOnFinish);
+    HOST_FIELD(t, disableCollidersOnFly);
+    HOST_FIELD(t, sprites);
+    HOST_FIELD(t, triggered);
+    HOST_FIELD(t, lockRotation);
+    HOST_FIELD(t, fixedRot);
     t.Operation("StartFlight", &BirdFlyController::StartFlight);
 }
 

@@ -14,17 +14,17 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(BirdFlyTrigger, 0) {
-    t.Field("birdAnimator", &BirdFlyTrigger::birdAnimator);
-    t.Field("flyStateName", &BirdFlyTrigger::flyStateName);
-    t.Field("birdRoot", &BirdFlyTrigger::birdRoot);
-    t.Field("playerTag", &BirdFlyTrigger::playerTag);
-    t.Field("oneShot", &BirdFlyTrigger::oneShot);
-    t.Field("fadeStartAt", &BirdFlyTrigger::fadeStartAt);
-    t.Field("destroyAfter", &BirdFlyTrigger::destroyAfter);
-    t.Field("sfxSource", &BirdFlyTrigger::sfxSource);
-    t.Field("flySFX", &BirdFlyTrigger::flySFX);
-    t.Field("flySFXVolume", &BirdFlyTrigger::flySFXVolume);
-    t.Field("_triggered", &BirdFlyTrigger::_triggered);
+    HOST_FIELD(t, birdAnimator);
+    HOST_FIELD(t, flyStateName);
+    HOST_FIELD(t, birdRoot);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, oneShot);
+    HOST_FIELD(t, fadeStartAt);
+    HOST_FIELD(t, destroyAfter);
+    HOST_FIELD(t, sfxSource);
+    HOST_FIELD(t, flySFX);
+    HOST_FIELD(t, flySFXVolume);
+    HOST_FIELD(t, _triggered);
     t.Operation("TryRun", &BirdFlyTrigger::TryRun);
 }
 

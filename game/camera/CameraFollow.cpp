@@ -14,12 +14,12 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(CameraFollow, 0) {
-    t.Field("cameraOffset", &CameraFollow::cameraOffset);
+    HOST_FIELD(t, cameraOffset);
     t.Field("shakeOffset", &CameraFollow::shakeOffset_);
-    t.Field("playerTransform", &CameraFollow::playerTransform);
-    t.Field("keepInBounds", &CameraFollow::keepInBounds);
-    t.Field("boundsMin", &CameraFollow::boundsMin);
-    t.Field("boundsMax", &CameraFollow::boundsMax);
+    HOST_FIELD(t, playerTransform);
+    HOST_FIELD(t, keepInBounds);
+    HOST_FIELD(t, boundsMin);
+    HOST_FIELD(t, boundsMax);
     t.Operation("SetShakeOffset", &CameraFollow::SetShakeOffset);
 }
 

@@ -14,8 +14,8 @@ Ref<CameraShake> g_instance;
 }  // namespace
 
 HOST_REGISTER_COMPONENT(CameraShake, 0) {
-    t.Field("shakeMagnitude", &CameraShake::shakeMagnitude);
-    t.Field("uiPixelMultiplier", &CameraShake::uiPixelMultiplier);
+    HOST_FIELD(t, shakeMagnitude);
+    HOST_FIELD(t, uiPixelMultiplier);
     t.Field("shouldShaking", &CameraShake::shouldShake);  // named as the scenes have it
     t.Field("UiOffset", &CameraShake::uiOffset_);
     t.Operation("StartCameraShake", &CameraShake::StartCameraShake);

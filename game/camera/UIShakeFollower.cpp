@@ -8,9 +8,9 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(UIShakeFollower, 0) {
-    t.Field("extraMultiplier", &UIShakeFollower::extraMultiplier);
-    t.Field("rt", &UIShakeFollower::rt);
-    t.Field("basePos", &UIShakeFollower::basePos);
+    HOST_FIELD(t, extraMultiplier);
+    HOST_FIELD(t, rt);
+    HOST_FIELD(t, basePos);
 }
 
 void UIShakeFollower::OnCreate() {

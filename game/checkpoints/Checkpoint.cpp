@@ -11,10 +11,10 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(Checkpoint, 0) {
-    t.Field("spawnPoint", &Checkpoint::spawnPoint);
-    t.Field("yOverride", &Checkpoint::yOverride);
-    t.Field("playerTag", &Checkpoint::playerTag);
-    t.Field("verbose", &Checkpoint::verbose);
+    HOST_FIELD(t, spawnPoint);
+    HOST_FIELD(t, yOverride);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, verbose);
 }
 
 void Checkpoint::OnCreate() {

@@ -11,16 +11,16 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(CheckpointReloadTrigger, 0) {
-    t.Field("playerTag", &CheckpointReloadTrigger::playerTag);
-    t.Field("triggerOnce", &CheckpointReloadTrigger::triggerOnce);
-    t.Field("cooldownSeconds", &CheckpointReloadTrigger::cooldownSeconds);
-    t.Field("delaySeconds", &CheckpointReloadTrigger::delaySeconds);
-    t.Field("sceneFadeSeconds", &CheckpointReloadTrigger::sceneFadeSeconds);
-    t.Field("musicFadeSeconds", &CheckpointReloadTrigger::musicFadeSeconds);
-    t.Field("verbose", &CheckpointReloadTrigger::verbose);
-    t.Field("_nextAllowedTime", &CheckpointReloadTrigger::_nextAllowedTime);
-    t.Field("_consumed", &CheckpointReloadTrigger::_consumed);
-    t.Field("_col", &CheckpointReloadTrigger::_col);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, triggerOnce);
+    HOST_FIELD(t, cooldownSeconds);
+    HOST_FIELD(t, delaySeconds);
+    HOST_FIELD(t, sceneFadeSeconds);
+    HOST_FIELD(t, musicFadeSeconds);
+    HOST_FIELD(t, verbose);
+    HOST_FIELD(t, _nextAllowedTime);
+    HOST_FIELD(t, _consumed);
+    HOST_FIELD(t, _col);
 }
 
 void CheckpointReloadTrigger::OnCreate() {

@@ -12,8 +12,8 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(CheckpointRespawnDisabler, 0) {
-    t.Field("objectNames", &CheckpointRespawnDisabler::objectNames);
-    t.Field("behaviourClassNames", &CheckpointRespawnDisabler::behaviourClassNames);
+    HOST_FIELD(t, objectNames);
+    HOST_FIELD(t, behaviourClassNames);
     t.Operation("Apply", &CheckpointRespawnDisabler::Apply);
 }
 

@@ -75,13 +75,13 @@ const std::vector<std::string> CheckpointService::kNames = {"Feather", "Heart", 
 Event<> CheckpointService::OnCheckpointRespawned;
 
 HOST_REGISTER_COMPONENT(CheckpointService, 0) {
-    t.Field("verbose", &CheckpointService::verbose);
-    t.Field("_last", &CheckpointService::_last);
-    t.Field("_hasLast", &CheckpointService::_hasLast);
-    t.Field("_snapshot", &CheckpointService::_snapshot);
-    t.Field("_snapshotFromDisk", &CheckpointService::_snapshotFromDisk);
-    t.Field("_disabledRenderers", &CheckpointService::_disabledRenderers);
-    t.Field("_disabledBehaviours", &CheckpointService::_disabledBehaviours);
+    HOST_FIELD(t, verbose);
+    HOST_FIELD(t, _last);
+    HOST_FIELD(t, _hasLast);
+    HOST_FIELD(t, _snapshot);
+    HOST_FIELD(t, _snapshotFromDisk);
+    HOST_FIELD(t, _disabledRenderers);
+    HOST_FIELD(t, _disabledBehaviours);
     t.StaticEvent("OnCheckpointRespawned");
     t.Static("kNames", &CheckpointService::kNames);
     t.Static("SAVE_KEY", &SaveKeyText());

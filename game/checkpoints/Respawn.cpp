@@ -17,16 +17,16 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(Respawn, 0) {
-    t.Field("respawnLocation", &Respawn::respawnLocation);
-    t.Field("blackoutImage", &Respawn::blackoutImage);
-    t.Field("fadeTime", &Respawn::fadeTime);
-    t.Field("cart", &Respawn::cart);
-    t.Field("button", &Respawn::button);
-    t.Field("playerRoot", &Respawn::playerRoot);
-    t.Field("cancelTrigger", &Respawn::cancelTrigger);
-    t.Field("debugLog", &Respawn::debugLog);
-    t.Field("cartPos", &Respawn::cartPos);
-    t.Field("cartRot", &Respawn::cartRot);
+    HOST_FIELD(t, respawnLocation);
+    HOST_FIELD(t, blackoutImage);
+    HOST_FIELD(t, fadeTime);
+    HOST_FIELD(t, cart);
+    HOST_FIELD(t, button);
+    HOST_FIELD(t, playerRoot);
+    HOST_FIELD(t, cancelTrigger);
+    HOST_FIELD(t, debugLog);
+    HOST_FIELD(t, cartPos);
+    HOST_FIELD(t, cartRot);
     t.Field("busy", &Respawn::_busy);
     t.Field("permanentlyDisabled", &Respawn::_permanentlyDisabled);
     t.Field("cancelFrame", &Respawn::_cancelFrame);
@@ -41,7 +41,7 @@ const TypeInfo& Respawn::CancelHelper::StaticType() {
 }
 [[maybe_unused]] static const bool host_registered_CancelHelper = (Respawn::CancelHelper::StaticType(), true);
 void host_describe_CancelHelper(TypeBuilder<Respawn::CancelHelper>& t) {
-    t.Field("respawn", &Respawn::CancelHelper::respawn);
+    HOST_FIELD(t, respawn);
 }
 
 namespace {

@@ -5,50 +5,50 @@
 #include "host/data/JsonRecord.h"
 
 HOST_DEFINE_RECORD(game::CheckpointInfo, "CheckpointInfo") {
-    r.Field("sceneName", &game::CheckpointInfo::sceneName);
-    r.Field("worldPosition", &game::CheckpointInfo::worldPosition);
-    r.Field("worldRotation", &game::CheckpointInfo::worldRotation);
-    r.Field("yOverride", &game::CheckpointInfo::yOverride);
+    HOST_FIELD(r, sceneName);
+    HOST_FIELD(r, worldPosition);
+    HOST_FIELD(r, worldRotation);
+    HOST_FIELD(r, yOverride);
 }
 
 HOST_DEFINE_RECORD(game::AttachState, "AttachState") {
-    r.Field("name", &game::AttachState::name);
-    r.Field("path", &game::AttachState::path);
-    r.Field("active", &game::AttachState::active);
-    r.Field("localPos", &game::AttachState::localPos);
-    r.Field("localRot", &game::AttachState::localRot);
-    r.Field("localScale", &game::AttachState::localScale);
+    HOST_FIELD(r, name);
+    HOST_FIELD(r, path);
+    HOST_FIELD(r, active);
+    HOST_FIELD(r, localPos);
+    HOST_FIELD(r, localRot);
+    HOST_FIELD(r, localScale);
 }
 
 HOST_DEFINE_RECORD(game::AttachDTO, "AttachDTO") {
     using game::AttachDTO;
-    r.Field("name", &AttachDTO::name);
-    r.Field("path", &AttachDTO::path);
-    r.Field("active", &AttachDTO::active);
-    r.Field("lpx", &AttachDTO::lpx);
-    r.Field("lpy", &AttachDTO::lpy);
-    r.Field("lpz", &AttachDTO::lpz);
-    r.Field("lrx", &AttachDTO::lrx);
-    r.Field("lry", &AttachDTO::lry);
-    r.Field("lrz", &AttachDTO::lrz);
-    r.Field("lrw", &AttachDTO::lrw);
-    r.Field("lsx", &AttachDTO::lsx);
-    r.Field("lsy", &AttachDTO::lsy);
-    r.Field("lsz", &AttachDTO::lsz);
+    HOST_FIELD(r, name);
+    HOST_FIELD(r, path);
+    HOST_FIELD(r, active);
+    HOST_FIELD(r, lpx);
+    HOST_FIELD(r, lpy);
+    HOST_FIELD(r, lpz);
+    HOST_FIELD(r, lrx);
+    HOST_FIELD(r, lry);
+    HOST_FIELD(r, lrz);
+    HOST_FIELD(r, lrw);
+    HOST_FIELD(r, lsx);
+    HOST_FIELD(r, lsy);
+    HOST_FIELD(r, lsz);
 }
 
 HOST_DEFINE_RECORD(game::SaveDTO, "SaveDTO") {
     using game::SaveDTO;
-    r.Field("scene", &SaveDTO::scene);
-    r.Field("px", &SaveDTO::px);
-    r.Field("py", &SaveDTO::py);
-    r.Field("pz", &SaveDTO::pz);
-    r.Field("rx", &SaveDTO::rx);
-    r.Field("ry", &SaveDTO::ry);
-    r.Field("rz", &SaveDTO::rz);
-    r.Field("rw", &SaveDTO::rw);
-    r.Field("yOverride", &SaveDTO::yOverride);
-    r.Field("attaches", &SaveDTO::attaches);
+    HOST_FIELD(r, scene);
+    HOST_FIELD(r, px);
+    HOST_FIELD(r, py);
+    HOST_FIELD(r, pz);
+    HOST_FIELD(r, rx);
+    HOST_FIELD(r, ry);
+    HOST_FIELD(r, rz);
+    HOST_FIELD(r, rw);
+    HOST_FIELD(r, yOverride);
+    HOST_FIELD(r, attaches);
 }
 
 namespace game {

@@ -14,15 +14,15 @@ using namespace host;
 
 // Last of all components, after the player and the cursor manager have had their frame.
 HOST_REGISTER_COMPONENT(BladeCursorFollow, 1000) {
-    t.Field("cam", &BladeCursorFollow::cam);
-    t.Field("planeRef", &BladeCursorFollow::planeRef);
-    t.Field("targetZ", &BladeCursorFollow::targetZ);
-    t.Field("requireScissorMode", &BladeCursorFollow::requireScissorMode);
-    t.Field("scissorActiveFallback", &BladeCursorFollow::scissorActiveFallback);
-    t.Field("maxRayDistance", &BladeCursorFollow::maxRayDistance);
-    t.Field("look", &BladeCursorFollow::look);
-    t.Field("_cam", &BladeCursorFollow::_cam);
-    t.Field("_stroking", &BladeCursorFollow::_stroking);
+    HOST_FIELD(t, cam);
+    HOST_FIELD(t, planeRef);
+    HOST_FIELD(t, targetZ);
+    HOST_FIELD(t, requireScissorMode);
+    HOST_FIELD(t, scissorActiveFallback);
+    HOST_FIELD(t, maxRayDistance);
+    HOST_FIELD(t, look);
+    HOST_FIELD(t, _cam);
+    HOST_FIELD(t, _stroking);
 }
 
 void BladeCursorFollow::OnCreate() {

@@ -2,6 +2,6 @@
 
 namespace game {
 
-HOST_REGISTER_COMPONENT(ClickableCollider, 0) { t.Field("onClicked", &ClickableCollider::onClicked); }
+HOST_REGISTER_COMPONENT(ClickableCollider, 0) { HOST_FIELD(t, onClicked); }
 
 }  // namespace game

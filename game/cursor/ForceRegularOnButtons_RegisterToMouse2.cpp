@@ -13,10 +13,10 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ForceRegularOnButtons_RegisterToMouse2, 0) {
-    t.Field("buttons", &ForceRegularOnButtons_RegisterToMouse2::buttons);
-    t.Field("rectZones", &ForceRegularOnButtons_RegisterToMouse2::rectZones);
-    t.Field("mouse2Obj", &ForceRegularOnButtons_RegisterToMouse2::mouse2Obj);
-    t.Field("_added", &ForceRegularOnButtons_RegisterToMouse2::_added);
+    HOST_FIELD(t, buttons);
+    HOST_FIELD(t, rectZones);
+    HOST_FIELD(t, mouse2Obj);
+    HOST_FIELD(t, _added);
 }
 
 namespace {

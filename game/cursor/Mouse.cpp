@@ -8,12 +8,12 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(Mouse, 0) {
-    t.Field("MouseCursorTexture", &Mouse::MouseCursorTexture);
-    t.Field("ScissorTexture", &Mouse::ScissorTexture);
-    t.Field("ThreadTexture", &Mouse::ThreadTexture);
-    t.Field("disableZones", &Mouse::disableZones);
-    t.Field("uiCamera", &Mouse::uiCamera);
-    t.Field("mode", &Mouse::mode);
+    HOST_FIELD(t, MouseCursorTexture);
+    HOST_FIELD(t, ScissorTexture);
+    HOST_FIELD(t, ThreadTexture);
+    HOST_FIELD(t, disableZones);
+    HOST_FIELD(t, uiCamera);
+    HOST_FIELD(t, mode);
     t.Operation("SetRegularCursor", &Mouse::SetRegularCursor);
     t.Operation("SetScissorCursor", &Mouse::SetScissorCursor);
     t.Operation("SetThreadCursor", &Mouse::SetThreadCursor);

@@ -5,8 +5,8 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(MouseHoverLight, 0) {
-    t.Field("lightObject", &MouseHoverLight::lightObject);
-    t.Field("relatedButton", &MouseHoverLight::relatedButton);
+    HOST_FIELD(t, lightObject);
+    HOST_FIELD(t, relatedButton);
 }
 
 void MouseHoverLight::OnBeforeFirstFrame() {

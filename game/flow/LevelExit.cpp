@@ -10,9 +10,9 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(LevelExit, 0) {
-    t.Field("nextSceneName", &LevelExit::nextSceneName);
-    t.Field("playerTag", &LevelExit::playerTag);
-    t.Field("_leaving", &LevelExit::_leaving);
+    HOST_FIELD(t, nextSceneName);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, _leaving);
 }
 
 void LevelExit::OnCreate() {

@@ -38,20 +38,20 @@ BGMManager* Music(bool syncBGM) { return syncBGM ? BGMManager::Instance() : null
 }  // namespace
 
 HOST_REGISTER_COMPONENT(SceneFader, -1000) {
-    t.Field("color", &SceneFader::color);
-    t.Field("fadeOutSeconds", &SceneFader::fadeOutSeconds);
-    t.Field("fadeInSeconds", &SceneFader::fadeInSeconds);
-    t.Field("ease", &SceneFader::ease);
-    t.Field("blockInput", &SceneFader::blockInput);
-    t.Field("fadeInOnStart", &SceneFader::fadeInOnStart);
-    t.Field("fadeInUIOnSceneLoaded", &SceneFader::fadeInUIOnSceneLoaded);
-    t.Field("uiFadeInSeconds", &SceneFader::uiFadeInSeconds);
-    t.Field("syncBGM", &SceneFader::syncBGM);
-    t.Field("bgmFadeInSeconds", &SceneFader::bgmFadeInSeconds);
-    t.Field("bgmFollowExponentOnFadeOut", &SceneFader::bgmFollowExponentOnFadeOut);
-    t.Field("bgmFollowExponentOnFadeIn", &SceneFader::bgmFollowExponentOnFadeIn);
-    t.Field("_group", &SceneFader::_group);
-    t.Field("_img", &SceneFader::_img);
+    HOST_FIELD(t, color);
+    HOST_FIELD(t, fadeOutSeconds);
+    HOST_FIELD(t, fadeInSeconds);
+    HOST_FIELD(t, ease);
+    HOST_FIELD(t, blockInput);
+    HOST_FIELD(t, fadeInOnStart);
+    HOST_FIELD(t, fadeInUIOnSceneLoaded);
+    HOST_FIELD(t, uiFadeInSeconds);
+    HOST_FIELD(t, syncBGM);
+    HOST_FIELD(t, bgmFadeInSeconds);
+    HOST_FIELD(t, bgmFollowExponentOnFadeOut);
+    HOST_FIELD(t, bgmFollowExponentOnFadeIn);
+    HOST_FIELD(t, _group);
+    HOST_FIELD(t, _img);
     t.Operation("ForceClear", &SceneFader::ForceClear);
     t.Static("Instance", &InstanceRef());
     t.Static("_pendingNextBGM", &PendingRef());

@@ -10,24 +10,24 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(MovingPlatform, 0) {
-    t.Field("Velocity", &MovingPlatform::Velocity);
-    t.Field("_lastPos", &MovingPlatform::_lastPos);
+    HOST_FIELD(t, Velocity);
+    HOST_FIELD(t, _lastPos);
 }
 
 HOST_REGISTER_COMPONENT(MovingSurface, 0) {
-    t.Field("Velocity", &MovingSurface::Velocity);
-    t.Field("_lastPos", &MovingSurface::_lastPos);
+    HOST_FIELD(t, Velocity);
+    HOST_FIELD(t, _lastPos);
 }
 
 HOST_REGISTER_COMPONENT(PlatformShuttle, -10) {
-    t.Field("pointA", &PlatformShuttle::pointA);
-    t.Field("pointB", &PlatformShuttle::pointB);
-    t.Field("travelTime", &PlatformShuttle::travelTime);
-    t.Field("pauseTime", &PlatformShuttle::pauseTime);
-    t.Field("runOnStart", &PlatformShuttle::runOnStart);
-    t.Field("_clock", &PlatformShuttle::_clock);
-    t.Field("_running", &PlatformShuttle::_running);
-    t.Field("_start", &PlatformShuttle::_start);
+    HOST_FIELD(t, pointA);
+    HOST_FIELD(t, pointB);
+    HOST_FIELD(t, travelTime);
+    HOST_FIELD(t, pauseTime);
+    HOST_FIELD(t, runOnStart);
+    HOST_FIELD(t, _clock);
+    HOST_FIELD(t, _running);
+    HOST_FIELD(t, _start);
     t.Operation("Run", &PlatformShuttle::Run);
     t.Operation("Stop", &PlatformShuttle::Stop);
 }

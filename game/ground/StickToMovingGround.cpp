@@ -10,11 +10,11 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(StickToMovingGround, 0) {
-    t.Field("rb", &StickToMovingGround::rb);
-    t.Field("groundMask", &StickToMovingGround::groundMask);
-    t.Field("groundCheckRadius", &StickToMovingGround::groundCheckRadius);
-    t.Field("groundCheckOffset", &StickToMovingGround::groundCheckOffset);
-    t.Field("groundCheck", &StickToMovingGround::groundCheck);
+    HOST_FIELD(t, rb);
+    HOST_FIELD(t, groundMask);
+    HOST_FIELD(t, groundCheckRadius);
+    HOST_FIELD(t, groundCheckOffset);
+    HOST_FIELD(t, groundCheck);
     t.Field("currentPlatform", &StickToMovingGround::_currentPlatform);
 }
 

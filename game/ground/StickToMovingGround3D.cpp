@@ -13,23 +13,23 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(StickToMovingGround3D, 0) {
-    t.Field("groundCheck", &StickToMovingGround3D::groundCheck);
-    t.Field("probeUp", &StickToMovingGround3D::probeUp);
-    t.Field("probeDown", &StickToMovingGround3D::probeDown);
-    t.Field("groundSkin", &StickToMovingGround3D::groundSkin);
-    t.Field("groundMask", &StickToMovingGround3D::groundMask);
-    t.Field("platformTag", &StickToMovingGround3D::platformTag);
-    t.Field("inheritHorizontal", &StickToMovingGround3D::inheritHorizontal);
-    t.Field("inheritVertical", &StickToMovingGround3D::inheritVertical);
-    t.Field("inheritRotation", &StickToMovingGround3D::inheritRotation);
-    t.Field("followShake", &StickToMovingGround3D::followShake);
-    t.Field("velSmooth", &StickToMovingGround3D::velSmooth);
-    t.Field("footInset", &StickToMovingGround3D::footInset);
-    t.Field("_rb", &StickToMovingGround3D::_rb);
-    t.Field("_currPlat", &StickToMovingGround3D::_currPlat);
-    t.Field("_platPrevPos", &StickToMovingGround3D::_platPrevPos);
-    t.Field("_platVel", &StickToMovingGround3D::_platVel);
-    t.Field("_platPrevRot", &StickToMovingGround3D::_platPrevRot);
+    HOST_FIELD(t, groundCheck);
+    HOST_FIELD(t, probeUp);
+    HOST_FIELD(t, probeDown);
+    HOST_FIELD(t, groundSkin);
+    HOST_FIELD(t, groundMask);
+    HOST_FIELD(t, platformTag);
+    HOST_FIELD(t, inheritHorizontal);
+    HOST_FIELD(t, inheritVertical);
+    HOST_FIELD(t, inheritRotation);
+    HOST_FIELD(t, followShake);
+    HOST_FIELD(t, velSmooth);
+    HOST_FIELD(t, footInset);
+    HOST_FIELD(t, _rb);
+    HOST_FIELD(t, _currPlat);
+    HOST_FIELD(t, _platPrevPos);
+    HOST_FIELD(t, _platVel);
+    HOST_FIELD(t, _platPrevRot);
     t.Operation("ClearPlatform", &StickToMovingGround3D::ClearPlatform);
 }
 

@@ -9,7 +9,7 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ActivateFractureOnTrigger, 0) {
-    t.Field("triggerTag", &ActivateFractureOnTrigger::triggerTag);
+    HOST_FIELD(t, triggerTag);
     t.Field("body", &ActivateFractureOnTrigger::_body);
 }
 

@@ -10,20 +10,20 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ButtonBlower, 0) {
-    t.Field("windObject", &ButtonBlower::windObject);
-    t.Field("buttonTargetPos", &ButtonBlower::buttonTargetPos);
-    t.Field("pressSFXSource", &ButtonBlower::pressSFXSource);
-    t.Field("pressSFXClip", &ButtonBlower::pressSFXClip);
-    t.Field("pressSFXVolume", &ButtonBlower::pressSFXVolume);
-    t.Field("windLoopSource", &ButtonBlower::windLoopSource);
-    t.Field("windLoopClip", &ButtonBlower::windLoopClip);
-    t.Field("windLoopVolume", &ButtonBlower::windLoopVolume);
-    t.Field("fadeOutTime", &ButtonBlower::fadeOutTime);
-    t.Field("loopArea", &ButtonBlower::loopArea);
-    t.Field("hearerTag", &ButtonBlower::hearerTag);
-    t.Field("hasMoved", &ButtonBlower::hasMoved);
-    t.Field("_inside", &ButtonBlower::_inside);
-    t.Field("buttonOriginalPos", &ButtonBlower::buttonOriginalPos);
+    HOST_FIELD(t, windObject);
+    HOST_FIELD(t, buttonTargetPos);
+    HOST_FIELD(t, pressSFXSource);
+    HOST_FIELD(t, pressSFXClip);
+    HOST_FIELD(t, pressSFXVolume);
+    HOST_FIELD(t, windLoopSource);
+    HOST_FIELD(t, windLoopClip);
+    HOST_FIELD(t, windLoopVolume);
+    HOST_FIELD(t, fadeOutTime);
+    HOST_FIELD(t, loopArea);
+    HOST_FIELD(t, hearerTag);
+    HOST_FIELD(t, hasMoved);
+    HOST_FIELD(t, _inside);
+    HOST_FIELD(t, buttonOriginalPos);
     t.Operation("Press", &ButtonBlower::Press);
     t.Operation("RestoreOriginalState", &ButtonBlower::RestoreOriginalState);
     t.Operation("OnHearerEnterArea", &ButtonBlower::OnHearerEnterArea);
@@ -31,8 +31,8 @@ HOST_REGISTER_COMPONENT(ButtonBlower, 0) {
 }
 
 HOST_REGISTER_COMPONENT(WindLoopAreaTrigger, 0) {
-    t.Field("owner", &WindLoopAreaTrigger::owner);
-    t.Field("hearerTag", &WindLoopAreaTrigger::hearerTag);
+    HOST_FIELD(t, owner);
+    HOST_FIELD(t, hearerTag);
 }
 
 namespace {

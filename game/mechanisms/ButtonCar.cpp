@@ -11,47 +11,47 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ButtonCar, 0) {
-    t.Field("button", &ButtonCar::button);
-    t.Field("car", &ButtonCar::car);
-    t.Field("wallsDuringMove", &ButtonCar::wallsDuringMove);
-    t.Field("threadNames", &ButtonCar::threadNames);
-    t.Field("searchRoot", &ButtonCar::searchRoot);
-    t.Field("fullPressLocalPos", &ButtonCar::fullPressLocalPos);
-    t.Field("pressTime", &ButtonCar::pressTime);
-    t.Field("_buttonInitPos", &ButtonCar::_buttonInitPos);
-    t.Field("carTargetLocalPos1", &ButtonCar::carTargetLocalPos1);
-    t.Field("carMoveTime1", &ButtonCar::carMoveTime1);
-    t.Field("carTargetLocalPos2", &ButtonCar::carTargetLocalPos2);
-    t.Field("carMoveTime2", &ButtonCar::carMoveTime2);
-    t.Field("waitBetweenSegments", &ButtonCar::waitBetweenSegments);
-    t.Field("_carInitPos", &ButtonCar::_carInitPos);
-    t.Field("moveLoopSource", &ButtonCar::moveLoopSource);
-    t.Field("moveLoopClip", &ButtonCar::moveLoopClip);
-    t.Field("moveLoopVolume", &ButtonCar::moveLoopVolume);
-    t.Field("moveFadeIn", &ButtonCar::moveFadeIn);
-    t.Field("moveFadeOut", &ButtonCar::moveFadeOut);
-    t.Field("moveSpatialBlend", &ButtonCar::moveSpatialBlend);
-    t.Field("buttonSFXSource", &ButtonCar::buttonSFXSource);
-    t.Field("buttonSFXClip", &ButtonCar::buttonSFXClip);
-    t.Field("buttonSFXVolume", &ButtonCar::buttonSFXVolume);
-    t.Field("windObject", &ButtonCar::windObject);
-    t.Field("windLoopSource", &ButtonCar::windLoopSource);
-    t.Field("windLoopClip", &ButtonCar::windLoopClip);
-    t.Field("windLoopVolume", &ButtonCar::windLoopVolume);
-    t.Field("windFadeOut", &ButtonCar::windFadeOut);
-    t.Field("windHearArea", &ButtonCar::windHearArea);
-    t.Field("hearerTag", &ButtonCar::hearerTag);
-    t.Field("_insideWindArea", &ButtonCar::_insideWindArea);
-    t.Field("_buttonRealPressed", &ButtonCar::_buttonRealPressed);
-    t.Field("_sequenceStarted", &ButtonCar::_sequenceStarted);
+    HOST_FIELD(t, button);
+    HOST_FIELD(t, car);
+    HOST_FIELD(t, wallsDuringMove);
+    HOST_FIELD(t, threadNames);
+    HOST_FIELD(t, searchRoot);
+    HOST_FIELD(t, fullPressLocalPos);
+    HOST_FIELD(t, pressTime);
+    HOST_FIELD(t, _buttonInitPos);
+    HOST_FIELD(t, carTargetLocalPos1);
+    HOST_FIELD(t, carMoveTime1);
+    HOST_FIELD(t, carTargetLocalPos2);
+    HOST_FIELD(t, carMoveTime2);
+    HOST_FIELD(t, waitBetweenSegments);
+    HOST_FIELD(t, _carInitPos);
+    HOST_FIELD(t, moveLoopSource);
+    HOST_FIELD(t, moveLoopClip);
+    HOST_FIELD(t, moveLoopVolume);
+    HOST_FIELD(t, moveFadeIn);
+    HOST_FIELD(t, moveFadeOut);
+    HOST_FIELD(t, moveSpatialBlend);
+    HOST_FIELD(t, buttonSFXSource);
+    HOST_FIELD(t, buttonSFXClip);
+    HOST_FIELD(t, buttonSFXVolume);
+    HOST_FIELD(t, windObject);
+    HOST_FIELD(t, windLoopSource);
+    HOST_FIELD(t, windLoopClip);
+    HOST_FIELD(t, windLoopVolume);
+    HOST_FIELD(t, windFadeOut);
+    HOST_FIELD(t, windHearArea);
+    HOST_FIELD(t, hearerTag);
+    HOST_FIELD(t, _insideWindArea);
+    HOST_FIELD(t, _buttonRealPressed);
+    HOST_FIELD(t, _sequenceStarted);
     t.Operation("HandleButtonHit", &ButtonCar::HandleButtonHit);
     t.Operation("OnHearEnter", &ButtonCar::OnHearEnter);
     t.Operation("OnHearExit", &ButtonCar::OnHearExit);
 }
 
 HOST_REGISTER_COMPONENT(WindHearAreaRelay, 0) {
-    t.Field("owner", &WindHearAreaRelay::owner);
-    t.Field("hearerTag", &WindHearAreaRelay::hearerTag);
+    HOST_FIELD(t, owner);
+    HOST_FIELD(t, hearerTag);
 }
 
 namespace {

@@ -11,15 +11,15 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(MoveAndScale, 0) {
-    t.Field("deltaLocalPos", &MoveAndScale::deltaLocalPos);
-    t.Field("deltaLocalScale", &MoveAndScale::deltaLocalScale);
-    t.Field("affectX", &MoveAndScale::affectX);
-    t.Field("affectY", &MoveAndScale::affectY);
-    t.Field("affectZ", &MoveAndScale::affectZ);
-    t.Field("duration", &MoveAndScale::duration);
-    t.Field("relativeToInitial", &MoveAndScale::relativeToInitial);
-    t.Field("resetBeforeEachRun", &MoveAndScale::resetBeforeEachRun);
-    t.Field("stayAtEnd", &MoveAndScale::stayAtEnd);
+    HOST_FIELD(t, deltaLocalPos);
+    HOST_FIELD(t, deltaLocalScale);
+    HOST_FIELD(t, affectX);
+    HOST_FIELD(t, affectY);
+    HOST_FIELD(t, affectZ);
+    HOST_FIELD(t, duration);
+    HOST_FIELD(t, relativeToInitial);
+    HOST_FIELD(t, resetBeforeEachRun);
+    HOST_FIELD(t, stayAtEnd);
     t.Field("_cached", &MoveAndScale::cached_);
     t.Field("_initPos", &MoveAndScale::initPos_);
     t.Field("_initScale", &MoveAndScale::initScale_);

@@ -10,7 +10,7 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(PlayerHeadButtonTrigger, 0) {
-    t.Field("buttonTag", &PlayerHeadButtonTrigger::buttonTag);
+    HOST_FIELD(t, buttonTag);
 }
 
 void PressDoorAndCage(SceneObject& buttonObject) {

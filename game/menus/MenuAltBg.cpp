@@ -28,8 +28,8 @@ bool& MenuAltBg::s_L3ClearToken() {
 }
 
 HOST_REGISTER_COMPONENT(MenuAltBg, 0) {
-    t.Field("defaultBg", &MenuAltBg::defaultBg);
-    t.Field("altBg", &MenuAltBg::altBg);
+    HOST_FIELD(t, defaultBg);
+    HOST_FIELD(t, altBg);
     t.Operation("Apply", &MenuAltBg::Apply);
     t.Static("PREFS_GLOBAL_ALT", &PrefsKeyText());
     t.Static("s_L3ClearToken", &MenuAltBg::s_L3ClearToken());

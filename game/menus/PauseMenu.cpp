@@ -44,22 +44,22 @@ bool& PauseMenu::s_SuppressAutoOpenOnce() {
 }
 
 HOST_REGISTER_COMPONENT(PauseMenu, 0) {
-    t.Field("menuRoot", &PauseMenu::menuRoot);
-    t.Field("panelGroup", &PauseMenu::panelGroup);
-    t.Field("resumeButton", &PauseMenu::resumeButton);
-    t.Field("restartButton", &PauseMenu::restartButton);
-    t.Field("mainMenuButton", &PauseMenu::mainMenuButton);
-    t.Field("loadCheckpointButton", &PauseMenu::loadCheckpointButton);
-    t.Field("menuFade", &PauseMenu::menuFade);
-    t.Field("sceneFade", &PauseMenu::sceneFade);
-    t.Field("musicFade", &PauseMenu::musicFade);
-    t.Field("toggleKey", &PauseMenu::toggleKey);
-    t.Field("freezeTimeOnPause", &PauseMenu::freezeTimeOnPause);
-    t.Field("startOpen", &PauseMenu::startOpen);
-    t.Field("mainMenuSceneName", &PauseMenu::mainMenuSceneName);
-    t.Field("isOpen", &PauseMenu::isOpen);
-    t.Field("isFading", &PauseMenu::isFading);
-    t.Field("isTransitioning", &PauseMenu::isTransitioning);
+    HOST_FIELD(t, menuRoot);
+    HOST_FIELD(t, panelGroup);
+    HOST_FIELD(t, resumeButton);
+    HOST_FIELD(t, restartButton);
+    HOST_FIELD(t, mainMenuButton);
+    HOST_FIELD(t, loadCheckpointButton);
+    HOST_FIELD(t, menuFade);
+    HOST_FIELD(t, sceneFade);
+    HOST_FIELD(t, musicFade);
+    HOST_FIELD(t, toggleKey);
+    HOST_FIELD(t, freezeTimeOnPause);
+    HOST_FIELD(t, startOpen);
+    HOST_FIELD(t, mainMenuSceneName);
+    HOST_FIELD(t, isOpen);
+    HOST_FIELD(t, isFading);
+    HOST_FIELD(t, isTransitioning);
     t.Operation("OnClickResume", &PauseMenu::OnClickResume);
     t.Operation("OnClickRestart", &PauseMenu::OnClickRestart);
     t.Operation("OnClickMainMenu", &PauseMenu::OnClickMainMenu);

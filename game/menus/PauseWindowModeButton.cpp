@@ -36,15 +36,15 @@ int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 HOST_STARTUP_HOOK(WindowModeRestore) { PauseWindowModeButton::ApplyStoredMode(); }
 
 HOST_REGISTER_COMPONENT(PauseWindowModeButton, 0) {
-    t.Field("label", &PauseWindowModeButton::label);
-    t.Field("fullscreenText", &PauseWindowModeButton::fullscreenText);
-    t.Field("windowedText", &PauseWindowModeButton::windowedText);
-    t.Field("windowHeightRatio", &PauseWindowModeButton::windowHeightRatio);
-    t.Field("hoverLightFullscreen", &PauseWindowModeButton::hoverLightFullscreen);
-    t.Field("hoverLightWindowed", &PauseWindowModeButton::hoverLightWindowed);
-    t.Field("relatedButton", &PauseWindowModeButton::relatedButton);
-    t.Field("_isFullscreen", &PauseWindowModeButton::_isFullscreen);
-    t.Field("_isPointerOver", &PauseWindowModeButton::_isPointerOver);
+    HOST_FIELD(t, label);
+    HOST_FIELD(t, fullscreenText);
+    HOST_FIELD(t, windowedText);
+    HOST_FIELD(t, windowHeightRatio);
+    HOST_FIELD(t, hoverLightFullscreen);
+    HOST_FIELD(t, hoverLightWindowed);
+    HOST_FIELD(t, relatedButton);
+    HOST_FIELD(t, _isFullscreen);
+    HOST_FIELD(t, _isPointerOver);
     t.Static("PREF_KEY", &PrefKeyText());
     t.Operation("ToggleWindowMode", &PauseWindowModeButton::ToggleWindowMode);
     t.Operation("ApplyMode", &PauseWindowModeButton::ApplyMode);

@@ -18,9 +18,9 @@ constexpr float kShortestFade = 0.05f;
 }
 
 HOST_REGISTER_COMPONENT(PopupWindow, 0) {
-    t.Field("nextSceneName", &PopupWindow::nextSceneName);
-    t.Field("bgmFadeSeconds", &PopupWindow::bgmFadeSeconds);
-    t.Field("busy", &PopupWindow::busy);
+    HOST_FIELD(t, nextSceneName);
+    HOST_FIELD(t, bgmFadeSeconds);
+    HOST_FIELD(t, busy);
     t.Operation("CloseWindow", &PopupWindow::CloseWindow);
     t.Operation("CloseWindowAndToNextScene", &PopupWindow::CloseWindowAndToNextScene);
 }

@@ -19,19 +19,19 @@ constexpr float kMaxVolume = 5.0f;
 }  // namespace
 
 HOST_REGISTER_COMPONENT(ShowPopupWindow, 0) {
-    t.Field("popupWindowObject", &ShowPopupWindow::popupWindowObject);
-    t.Field("objectToDrop", &ShowPopupWindow::objectToDrop);
-    t.Field("objectTargetPosition", &ShowPopupWindow::objectTargetPosition);
-    t.Field("sfxSource", &ShowPopupWindow::sfxSource);
-    t.Field("popupSFX", &ShowPopupWindow::popupSFX);
-    t.Field("popupSFXVolume", &ShowPopupWindow::popupSFXVolume);
-    t.Field("dropLoopSource", &ShowPopupWindow::dropLoopSource);
-    t.Field("dropLoopClip", &ShowPopupWindow::dropLoopClip);
-    t.Field("dropLoopVolume", &ShowPopupWindow::dropLoopVolume);
-    t.Field("dropFadeIn", &ShowPopupWindow::dropFadeIn);
-    t.Field("dropFadeOut", &ShowPopupWindow::dropFadeOut);
-    t.Field("dropSpatialBlend", &ShowPopupWindow::dropSpatialBlend);
-    t.Field("hasSeenPopup", &ShowPopupWindow::hasSeenPopup);
+    HOST_FIELD(t, popupWindowObject);
+    HOST_FIELD(t, objectToDrop);
+    HOST_FIELD(t, objectTargetPosition);
+    HOST_FIELD(t, sfxSource);
+    HOST_FIELD(t, popupSFX);
+    HOST_FIELD(t, popupSFXVolume);
+    HOST_FIELD(t, dropLoopSource);
+    HOST_FIELD(t, dropLoopClip);
+    HOST_FIELD(t, dropLoopVolume);
+    HOST_FIELD(t, dropFadeIn);
+    HOST_FIELD(t, dropFadeOut);
+    HOST_FIELD(t, dropSpatialBlend);
+    HOST_FIELD(t, hasSeenPopup);
 }
 
 void ShowPopupWindow::OnCreate() {

@@ -8,13 +8,13 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ShowPopupWindowOnly, 0) {
-    t.Field("popupWindowObject", &ShowPopupWindowOnly::popupWindowObject);
-    t.Field("showOnlyOnce", &ShowPopupWindowOnly::showOnlyOnce);
-    t.Field("delay", &ShowPopupWindowOnly::delay);
-    t.Field("sfxSource", &ShowPopupWindowOnly::sfxSource);
-    t.Field("popupSFX", &ShowPopupWindowOnly::popupSFX);
-    t.Field("popupSFXVolume", &ShowPopupWindowOnly::popupSFXVolume);
-    t.Field("hasShown", &ShowPopupWindowOnly::hasShown);
+    HOST_FIELD(t, popupWindowObject);
+    HOST_FIELD(t, showOnlyOnce);
+    HOST_FIELD(t, delay);
+    HOST_FIELD(t, sfxSource);
+    HOST_FIELD(t, popupSFX);
+    HOST_FIELD(t, popupSFXVolume);
+    HOST_FIELD(t, hasShown);
     t.Operation("ShowPopup", &ShowPopupWindowOnly::ShowPopup);
     t.Operation("PlayPopupSFX", &ShowPopupWindowOnly::PlayPopupSFX);
 }

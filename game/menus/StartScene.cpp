@@ -10,11 +10,11 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(StartScene, 0) {
-    t.Field("newGameButton", &StartScene::newGameButton);
-    t.Field("continueButton", &StartScene::continueButton);
-    t.Field("quitButton", &StartScene::quitButton);
-    t.Field("sceneFade", &StartScene::sceneFade);
-    t.Field("musicFade", &StartScene::musicFade);
+    HOST_FIELD(t, newGameButton);
+    HOST_FIELD(t, continueButton);
+    HOST_FIELD(t, quitButton);
+    HOST_FIELD(t, sceneFade);
+    HOST_FIELD(t, musicFade);
     t.Operation("RefreshContinueButton", &StartScene::RefreshContinueButton);
     t.Operation("OnClickNewGame", &StartScene::OnClickNewGame);
     t.Operation("OnClickContinue", &StartScene::OnClickContinue);

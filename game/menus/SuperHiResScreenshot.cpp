@@ -55,18 +55,18 @@ bool HasControlCharacter(const std::string& s) {
 }  // namespace
 
 HOST_REGISTER_COMPONENT(SuperHiResScreenshot, 0) {
-    t.Field("hotkey", &SuperHiResScreenshot::hotkey);
-    t.Field("source", &SuperHiResScreenshot::source);
-    t.Field("superSize", &SuperHiResScreenshot::superSize);
-    t.Field("targetCamera", &SuperHiResScreenshot::targetCamera);
-    t.Field("camWidth", &SuperHiResScreenshot::camWidth);
-    t.Field("camHeight", &SuperHiResScreenshot::camHeight);
-    t.Field("camSuperSize", &SuperHiResScreenshot::camSuperSize);
-    t.Field("camMsaa", &SuperHiResScreenshot::camMsaa);
-    t.Field("transparentBackground", &SuperHiResScreenshot::transparentBackground);
-    t.Field("downscaleToBaseSize", &SuperHiResScreenshot::downscaleToBaseSize);
-    t.Field("filePrefix", &SuperHiResScreenshot::filePrefix);
-    t.Field("subFolder", &SuperHiResScreenshot::subFolder);
+    HOST_FIELD(t, hotkey);
+    HOST_FIELD(t, source);
+    HOST_FIELD(t, superSize);
+    HOST_FIELD(t, targetCamera);
+    HOST_FIELD(t, camWidth);
+    HOST_FIELD(t, camHeight);
+    HOST_FIELD(t, camSuperSize);
+    HOST_FIELD(t, camMsaa);
+    HOST_FIELD(t, transparentBackground);
+    HOST_FIELD(t, downscaleToBaseSize);
+    HOST_FIELD(t, filePrefix);
+    HOST_FIELD(t, subFolder);
 }
 
 // ---- the clock and the file name ----------------------------------------------------------------

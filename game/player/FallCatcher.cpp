@@ -12,12 +12,12 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(FallCatcher, 0) {
-    t.Field("player", &FallCatcher::player);
-    t.Field("fallBelowY", &FallCatcher::fallBelowY);
-    t.Field("safeMargin", &FallCatcher::safeMargin);
-    t.Field("probeDepth", &FallCatcher::probeDepth);
-    t.Field("_lastSafe", &FallCatcher::_lastSafe);
-    t.Field("_hasSafe", &FallCatcher::_hasSafe);
+    HOST_FIELD(t, player);
+    HOST_FIELD(t, fallBelowY);
+    HOST_FIELD(t, safeMargin);
+    HOST_FIELD(t, probeDepth);
+    HOST_FIELD(t, _lastSafe);
+    HOST_FIELD(t, _hasSafe);
 }
 
 namespace {

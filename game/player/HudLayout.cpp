@@ -10,10 +10,10 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(HudLayout, -10) {
-    t.Field("joystick", &HudLayout::joystick);
-    t.Field("jumpButton", &HudLayout::jumpButton);
-    t.Field("centerArea", &HudLayout::centerArea);
-    t.Field("abilityButtons", &HudLayout::abilityButtons);
+    HOST_FIELD(t, joystick);
+    HOST_FIELD(t, jumpButton);
+    HOST_FIELD(t, centerArea);
+    HOST_FIELD(t, abilityButtons);
 }
 
 namespace {

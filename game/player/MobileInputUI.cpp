@@ -11,9 +11,9 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(MobileInputUI, 0) {
-    t.Field("joystick", &MobileInputUI::joystick);
-    t.Field("jumpButton", &MobileInputUI::jumpButton);
-    t.Field("centerImage", &MobileInputUI::centerImage);
+    HOST_FIELD(t, joystick);
+    HOST_FIELD(t, jumpButton);
+    HOST_FIELD(t, centerImage);
 }
 
 bool MobileInputUI::GetCenterTouch(TouchPhase phase, Touch& result) const {

@@ -10,9 +10,9 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(MobileScissorGate, 0) {
-    t.Field("player", &MobileScissorGate::player);
-    t.Field("sliceBlade", &MobileScissorGate::sliceBlade);
-    t.Field("bladeCollider", &MobileScissorGate::bladeCollider);
+    HOST_FIELD(t, player);
+    HOST_FIELD(t, sliceBlade);
+    HOST_FIELD(t, bladeCollider);
     t.Operation("SetBladeActive", &MobileScissorGate::SetBladeActive);
 }
 

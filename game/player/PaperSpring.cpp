@@ -5,8 +5,8 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(PaperSpring, 0) {
-    t.Field("springBodySprite", &PaperSpring::springBodySprite);
-    t.Field("springTopSprite", &PaperSpring::springTopSprite);
+    HOST_FIELD(t, springBodySprite);
+    HOST_FIELD(t, springTopSprite);
     t.Operation("SetSpringOpacity", &PaperSpring::SetSpringOpacity);
 }
 

@@ -8,10 +8,10 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(PlayerAbilityToggle, 0) {
-    t.Field("airplaneLight", &PlayerAbilityToggle::airplaneLight);
-    t.Field("springLight", &PlayerAbilityToggle::springLight);
-    t.Field("scissorLight", &PlayerAbilityToggle::scissorLight);
-    t.Field("threadLight", &PlayerAbilityToggle::threadLight);
+    HOST_FIELD(t, airplaneLight);
+    HOST_FIELD(t, springLight);
+    HOST_FIELD(t, scissorLight);
+    HOST_FIELD(t, threadLight);
     t.Operation("UseAirplane", &PlayerAbilityToggle::UseAirplane);
     t.Operation("UseSpring", &PlayerAbilityToggle::UseSpring);
     t.Operation("UseScissor", &PlayerAbilityToggle::UseScissor);

@@ -23,36 +23,36 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(PlayerController2, 0) {
-    t.Field("moveSpeed", &PlayerController2::moveSpeed);
-    t.Field("jumpForce", &PlayerController2::jumpForce);
-    t.Field("springMultiplier", &PlayerController2::springMultiplier);
-    t.Field("groundCheckTransform", &PlayerController2::groundCheckTransform);
-    t.Field("groundCheckRadius", &PlayerController2::groundCheckRadius);
-    t.Field("groundLayer", &PlayerController2::groundLayer);
-    t.Field("paperAirplanePrefab", &PlayerController2::paperAirplanePrefab);
-    t.Field("throwSpeed", &PlayerController2::throwSpeed);
-    t.Field("throwCooldown", &PlayerController2::throwCooldown);
-    t.Field("springPrefab", &PlayerController2::springPrefab);
-    t.Field("springIndicator", &PlayerController2::springIndicator);
-    t.Field("lr", &PlayerController2::lr);
-    t.Field("customLineMaterial", &PlayerController2::customLineMaterial);
-    t.Field("woodTag", &PlayerController2::woodTag);
+    HOST_FIELD(t, moveSpeed);
+    HOST_FIELD(t, jumpForce);
+    HOST_FIELD(t, springMultiplier);
+    HOST_FIELD(t, groundCheckTransform);
+    HOST_FIELD(t, groundCheckRadius);
+    HOST_FIELD(t, groundLayer);
+    HOST_FIELD(t, paperAirplanePrefab);
+    HOST_FIELD(t, throwSpeed);
+    HOST_FIELD(t, throwCooldown);
+    HOST_FIELD(t, springPrefab);
+    HOST_FIELD(t, springIndicator);
+    HOST_FIELD(t, lr);
+    HOST_FIELD(t, customLineMaterial);
+    HOST_FIELD(t, woodTag);
     // Run-time state, shown in state dumps.
-    t.Field("playerState", &PlayerController2::playerState);
-    t.Field("moveInput", &PlayerController2::moveInput);
-    t.Field("rb", &PlayerController2::rb);
-    t.Field("animator", &PlayerController2::animator);
-    t.Field("springInWorld", &PlayerController2::springInWorld);
-    t.Field("currentAirplane", &PlayerController2::currentAirplane);
-    t.Field("hasStarted", &PlayerController2::hasStarted);
-    t.Field("lastThrowTime", &PlayerController2::lastThrowTime);
-    t.Field("isThrowing", &PlayerController2::isThrowing);
-    t.Field("isGrounded", &PlayerController2::isGrounded);
-    t.Field("isJumpPressed", &PlayerController2::isJumpPressed);
-    t.Field("currentWood", &PlayerController2::currentWood);
-    t.Field("woodPrevPos", &PlayerController2::woodPrevPos);
-    t.Field("woodContacts", &PlayerController2::woodContacts);
-    t.Field("dirToMouse", &PlayerController2::dirToMouse);
+    HOST_FIELD(t, playerState);
+    HOST_FIELD(t, moveInput);
+    HOST_FIELD(t, rb);
+    HOST_FIELD(t, animator);
+    HOST_FIELD(t, springInWorld);
+    HOST_FIELD(t, currentAirplane);
+    HOST_FIELD(t, hasStarted);
+    HOST_FIELD(t, lastThrowTime);
+    HOST_FIELD(t, isThrowing);
+    HOST_FIELD(t, isGrounded);
+    HOST_FIELD(t, isJumpPressed);
+    HOST_FIELD(t, currentWood);
+    HOST_FIELD(t, woodPrevPos);
+    HOST_FIELD(t, woodContacts);
+    HOST_FIELD(t, dirToMouse);
 }
 
 namespace {

@@ -12,11 +12,11 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ResetPlayerModeOnE, 0) {
-    t.Field("interactKey", &ResetPlayerModeOnE::interactKey);
-    t.Field("playerRef", &ResetPlayerModeOnE::playerRef);
-    t.Field("playerTag", &ResetPlayerModeOnE::playerTag);
-    t.Field("abilityToggle", &ResetPlayerModeOnE::abilityToggle);
-    t.Field("_inside", &ResetPlayerModeOnE::_inside);
+    HOST_FIELD(t, interactKey);
+    HOST_FIELD(t, playerRef);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, abilityToggle);
+    HOST_FIELD(t, _inside);
     t.Operation("ForceBackToNormalAndClearAllMechanics", &ResetPlayerModeOnE::ForceBackToNormalAndClearAllMechanics);
     t.Operation("ResetAbilityLights", &ResetPlayerModeOnE::ResetAbilityLights);
 }

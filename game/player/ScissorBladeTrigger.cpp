@@ -11,11 +11,11 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ScissorBladeTrigger, 0) {
-    t.Field("cuttableMask", &ScissorBladeTrigger::cuttableMask);
-    t.Field("owner", &ScissorBladeTrigger::owner);
-    t.Field("overrideCutClip", &ScissorBladeTrigger::overrideCutClip);
-    t.Field("cutCooldown", &ScissorBladeTrigger::cutCooldown);
-    t.Field("lastCutTime", &ScissorBladeTrigger::lastCutTime);
+    HOST_FIELD(t, cuttableMask);
+    HOST_FIELD(t, owner);
+    HOST_FIELD(t, overrideCutClip);
+    HOST_FIELD(t, cutCooldown);
+    HOST_FIELD(t, lastCutTime);
 }
 
 void ScissorBladeTrigger::OnTriggerStay(Collider& other) {

@@ -10,13 +10,13 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(WindArea3D, 0) {
-    t.Field("pushDirection", &WindArea3D::pushDirection);
-    t.Field("force", &WindArea3D::force);
-    t.Field("continuous", &WindArea3D::continuous);
-    t.Field("mode", &WindArea3D::mode);
-    t.Field("requiredTag", &WindArea3D::requiredTag);
-    t.Field("affectedLayers", &WindArea3D::affectedLayers);
-    t.Field("_inside", &WindArea3D::_inside);
+    HOST_FIELD(t, pushDirection);
+    HOST_FIELD(t, force);
+    HOST_FIELD(t, continuous);
+    HOST_FIELD(t, mode);
+    HOST_FIELD(t, requiredTag);
+    HOST_FIELD(t, affectedLayers);
+    HOST_FIELD(t, _inside);
 }
 
 void WindArea3D::OnTriggerEnter(Collider& other) {

@@ -12,12 +12,12 @@
 
 HOST_DEFINE_RECORD(game::BackdropLayer, "BackdropLayer") {
     using game::BackdropLayer;
-    r.Field("sprite", &BackdropLayer::sprite);
-    r.Field("depth", &BackdropLayer::depth);
-    r.Field("scale", &BackdropLayer::scale);
-    r.Field("y", &BackdropLayer::y);
-    r.Field("color", &BackdropLayer::color);
-    r.Field("sortingOrder", &BackdropLayer::sortingOrder);
+    HOST_FIELD(r, sprite);
+    HOST_FIELD(r, depth);
+    HOST_FIELD(r, scale);
+    HOST_FIELD(r, y);
+    HOST_FIELD(r, color);
+    HOST_FIELD(r, sortingOrder);
 }
 
 namespace game {
@@ -25,10 +25,10 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(PaperBackdrop, 0) {
-    t.Field("fromX", &PaperBackdrop::fromX);
-    t.Field("toX", &PaperBackdrop::toX);
-    t.Field("widestAspect", &PaperBackdrop::widestAspect);
-    t.Field("layers", &PaperBackdrop::layers);
+    HOST_FIELD(t, fromX);
+    HOST_FIELD(t, toX);
+    HOST_FIELD(t, widestAspect);
+    HOST_FIELD(t, layers);
 }
 
 namespace {

@@ -12,12 +12,12 @@ using namespace host;
 
 HOST_REGISTER_COMPONENT(SeatPointAutoSit, 0) {
     using S = SeatPointAutoSit;
-    t.Field("playerTag", &S::playerTag);
-    t.Field("oneShot", &S::oneShot);
-    t.Field("useTrigger", &S::useTrigger);
-    t.Field("sitTriggerOrState", &S::sitTriggerOrState);
-    t.Field("extraToDisable", &S::extraToDisable);
-    t.Field("freezeRigidbody", &S::freezeRigidbody);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, oneShot);
+    HOST_FIELD(t, useTrigger);
+    HOST_FIELD(t, sitTriggerOrState);
+    HOST_FIELD(t, extraToDisable);
+    HOST_FIELD(t, freezeRigidbody);
     t.Field("used", &S::_used);
 }
 

@@ -9,13 +9,13 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(SeatZone, 0) {
-    t.Field("seatPoint", &SeatZone::seatPoint);
-    t.Field("used", &SeatZone::used);
-    t.Field("prompt", &SeatZone::prompt);
-    t.Field("promptGroup", &SeatZone::promptGroup);
-    t.Field("fadeOut", &SeatZone::fadeOut);
-    t.Field("fadeDuration", &SeatZone::fadeDuration);
-    t.Field("playerTag", &SeatZone::playerTag);
+    HOST_FIELD(t, seatPoint);
+    HOST_FIELD(t, used);
+    HOST_FIELD(t, prompt);
+    HOST_FIELD(t, promptGroup);
+    HOST_FIELD(t, fadeOut);
+    HOST_FIELD(t, fadeDuration);
+    HOST_FIELD(t, playerTag);
     t.Operation("ShowPrompt", &SeatZone::ShowPrompt);
     t.Operation("HidePrompt", &SeatZone::HidePrompt);
     t.Operation("KillPromptPermanently", &SeatZone::KillPromptPermanently);

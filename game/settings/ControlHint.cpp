@@ -11,8 +11,8 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ControlHint, 0) {
-    t.Field("keyboardText", &ControlHint::keyboardText);
-    t.Field("gamepadText", &ControlHint::gamepadText);
+    HOST_FIELD(t, keyboardText);
+    HOST_FIELD(t, gamepadText);
 }
 
 std::string ControlHint::Fill(const std::string& text, bool gamepad) {

@@ -17,11 +17,11 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(SettingsPanel, 0) {
-    t.Field("openButton", &SettingsPanel::openButton);
-    t.Field("cardSprite", &SettingsPanel::cardSprite);
-    t.Field("buttonSprite", &SettingsPanel::buttonSprite);
-    t.Field("textColor", &SettingsPanel::textColor);
-    t.Field("volumeStep", &SettingsPanel::volumeStep);
+    HOST_FIELD(t, openButton);
+    HOST_FIELD(t, cardSprite);
+    HOST_FIELD(t, buttonSprite);
+    HOST_FIELD(t, textColor);
+    HOST_FIELD(t, volumeStep);
     t.Field("_capturing", &SettingsPanel::capturing_);
     t.Operation("Open", &SettingsPanel::Open);
     t.Operation("Close", &SettingsPanel::Close);

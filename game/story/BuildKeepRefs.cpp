@@ -19,8 +19,8 @@ Ref<BuildKeepRefs>& KeeperRef() {
 }  // namespace
 
 HOST_REGISTER_COMPONENT(BuildKeepRefs, 0) {
-    t.Field("shaders", &BuildKeepRefs::shaders);
-    t.Field("materials", &BuildKeepRefs::materials);
+    HOST_FIELD(t, shaders);
+    HOST_FIELD(t, materials);
     t.Static("_keepAlive", &BuildKeepRefs::_keepAlive());
     t.Static("keeper", &KeeperRef());
 }

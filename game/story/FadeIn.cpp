@@ -11,16 +11,16 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(FadeIn, 0) {
-    t.Field("fadeTime", &FadeIn::fadeTime);
-    t.Field("includeChildren", &FadeIn::includeChildren);
-    t.Field("autoActivateOnFadeIn", &FadeIn::autoActivateOnFadeIn);
-    t.Field("extraTexts", &FadeIn::extraTexts);
-    t.Field("autoActivateExtra", &FadeIn::autoActivateExtra);
-    t.Field("autoActivateExternalOnFadeIn", &FadeIn::autoActivateExternalOnFadeIn);
-    t.Field("fadeInSFXSource", &FadeIn::fadeInSFXSource);
-    t.Field("fadeInSFX", &FadeIn::fadeInSFX);
-    t.Field("fadeInSFXVolume", &FadeIn::fadeInSFXVolume);
-    t.Field("playSFXOnFadeIn", &FadeIn::playSFXOnFadeIn);
+    HOST_FIELD(t, fadeTime);
+    HOST_FIELD(t, includeChildren);
+    HOST_FIELD(t, autoActivateOnFadeIn);
+    HOST_FIELD(t, extraTexts);
+    HOST_FIELD(t, autoActivateExtra);
+    HOST_FIELD(t, autoActivateExternalOnFadeIn);
+    HOST_FIELD(t, fadeInSFXSource);
+    HOST_FIELD(t, fadeInSFX);
+    HOST_FIELD(t, fadeInSFXVolume);
+    HOST_FIELD(t, playSFXOnFadeIn);
 }
 
 namespace {

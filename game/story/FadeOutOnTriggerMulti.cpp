@@ -14,13 +14,13 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(FadeOutOnTriggerMulti, 0) {
-    t.Field("targets", &FadeOutOnTriggerMulti::targets);
-    t.Field("requiredTag", &FadeOutOnTriggerMulti::requiredTag);
-    t.Field("fadeDuration", &FadeOutOnTriggerMulti::fadeDuration);
-    t.Field("startDelay", &FadeOutOnTriggerMulti::startDelay);
-    t.Field("staggerBetweenTargets", &FadeOutOnTriggerMulti::staggerBetweenTargets);
-    t.Field("destroyAfter", &FadeOutOnTriggerMulti::destroyAfter);
-    t.Field("_started", &FadeOutOnTriggerMulti::_started);
+    HOST_FIELD(t, targets);
+    HOST_FIELD(t, requiredTag);
+    HOST_FIELD(t, fadeDuration);
+    HOST_FIELD(t, startDelay);
+    HOST_FIELD(t, staggerBetweenTargets);
+    HOST_FIELD(t, destroyAfter);
+    HOST_FIELD(t, _started);
     t.Operation("TryStart", &FadeOutOnTriggerMulti::TryStart);
 }
 

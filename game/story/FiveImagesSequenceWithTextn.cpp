@@ -11,20 +11,20 @@
 
 HOST_DEFINE_RECORD(game::ImageStep, "ImageStep") {
     using game::ImageStep;
-    r.Field("image", &ImageStep::image);
-    r.Field("imageFadeSeconds", &ImageStep::imageFadeSeconds);
-    r.Field("imageTargetAlpha", &ImageStep::imageTargetAlpha);
-    r.Field("imageFromZero", &ImageStep::imageFromZero);
-    r.Field("waitAfterThis", &ImageStep::waitAfterThis);
-    r.Field("text", &ImageStep::text);
-    r.Field("textFadeSeconds", &ImageStep::textFadeSeconds);
-    r.Field("overrideTextFromZero", &ImageStep::overrideTextFromZero);
-    r.Field("textFromZero", &ImageStep::textFromZero);
-    r.Field("overrideTextTargetAlpha", &ImageStep::overrideTextTargetAlpha);
-    r.Field("textTargetAlpha", &ImageStep::textTargetAlpha);
-    r.Field("overrideTextOut", &ImageStep::overrideTextOut);
-    r.Field("textFadeOutSeconds", &ImageStep::textFadeOutSeconds);
-    r.Field("deactivateTextAfterOut", &ImageStep::deactivateTextAfterOut);
+    HOST_FIELD(r, image);
+    HOST_FIELD(r, imageFadeSeconds);
+    HOST_FIELD(r, imageTargetAlpha);
+    HOST_FIELD(r, imageFromZero);
+    HOST_FIELD(r, waitAfterThis);
+    HOST_FIELD(r, text);
+    HOST_FIELD(r, textFadeSeconds);
+    HOST_FIELD(r, overrideTextFromZero);
+    HOST_FIELD(r, textFromZero);
+    HOST_FIELD(r, overrideTextTargetAlpha);
+    HOST_FIELD(r, textTargetAlpha);
+    HOST_FIELD(r, overrideTextOut);
+    HOST_FIELD(r, textFadeOutSeconds);
+    HOST_FIELD(r, deactivateTextAfterOut);
 }
 
 namespace game {
@@ -33,28 +33,28 @@ using namespace host;
 
 HOST_REGISTER_COMPONENT(FiveImagesSequenceWithTextn, 0) {
     using S = FiveImagesSequenceWithTextn;
-    t.Field("playOnEnable", &S::playOnEnable);
-    t.Field("useUnscaledTime", &S::useUnscaledTime);
-    t.Field("startDelay", &S::startDelay);
-    t.Field("autoActivateTargets", &S::autoActivateTargets);
-    t.Field("ease", &S::ease);
-    t.Field("textsFromZero", &S::textsFromZero);
-    t.Field("textsTargetAlpha", &S::textsTargetAlpha);
-    t.Field("textFadeOutBeforeNext", &S::textFadeOutBeforeNext);
-    t.Field("textFadeOutSecondsDefault", &S::textFadeOutSecondsDefault);
-    t.Field("deactivateTextAfterOutDefault", &S::deactivateTextAfterOutDefault);
-    t.Field("steps", &S::steps);
-    t.Field("finalTexts", &S::finalTexts);
-    t.Field("finalSequential", &S::finalSequential);
-    t.Field("finalEachFadeSeconds", &S::finalEachFadeSeconds);
-    t.Field("finalBetweenInterval", &S::finalBetweenInterval);
-    t.Field("waitBeforeJumpSeconds", &S::waitBeforeJumpSeconds);
-    t.Field("nextSceneName", &S::nextSceneName);
-    t.Field("nextSceneBuildIndex", &S::nextSceneBuildIndex);
-    t.Field("nextSceneLoadMode", &S::nextSceneLoadMode);
-    t.Field("onSequenceComplete", &S::onSequenceComplete);
-    t.Field("nextBGM", &S::nextBGM);
-    t.Field("nextBGMFadeSeconds", &S::nextBGMFadeSeconds);
+    HOST_FIELD(t, playOnEnable);
+    HOST_FIELD(t, useUnscaledTime);
+    HOST_FIELD(t, startDelay);
+    HOST_FIELD(t, autoActivateTargets);
+    HOST_FIELD(t, ease);
+    HOST_FIELD(t, textsFromZero);
+    HOST_FIELD(t, textsTargetAlpha);
+    HOST_FIELD(t, textFadeOutBeforeNext);
+    HOST_FIELD(t, textFadeOutSecondsDefault);
+    HOST_FIELD(t, deactivateTextAfterOutDefault);
+    HOST_FIELD(t, steps);
+    HOST_FIELD(t, finalTexts);
+    HOST_FIELD(t, finalSequential);
+    HOST_FIELD(t, finalEachFadeSeconds);
+    HOST_FIELD(t, finalBetweenInterval);
+    HOST_FIELD(t, waitBeforeJumpSeconds);
+    HOST_FIELD(t, nextSceneName);
+    HOST_FIELD(t, nextSceneBuildIndex);
+    HOST_FIELD(t, nextSceneLoadMode);
+    HOST_FIELD(t, onSequenceComplete);
+    HOST_FIELD(t, nextBGM);
+    HOST_FIELD(t, nextBGMFadeSeconds);
     t.Operation("StartSequence", &S::StartSequence);
     t.Operation("StopSequence", &S::StopSequence);
     t.Operation("JumpToNextScene", &S::JumpToNextScene);

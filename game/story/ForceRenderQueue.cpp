@@ -5,8 +5,8 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ForceRenderQueue, 0) {
-    t.Field("targetMaterial", &ForceRenderQueue::targetMaterial);
-    t.Field("renderQueue", &ForceRenderQueue::renderQueue);
+    HOST_FIELD(t, targetMaterial);
+    HOST_FIELD(t, renderQueue);
     t.Operation("Apply", &ForceRenderQueue::Apply);
 }
 

@@ -11,19 +11,19 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(GlowBlinkWithScale, 0) {
-    t.Field("spriteRenderer", &GlowBlinkWithScale::spriteRenderer);
-    t.Field("meshRenderer", &GlowBlinkWithScale::meshRenderer);
-    t.Field("uiImage", &GlowBlinkWithScale::uiImage);
-    t.Field("glowColor", &GlowBlinkWithScale::glowColor);
-    t.Field("minAlpha", &GlowBlinkWithScale::minAlpha);
-    t.Field("maxAlpha", &GlowBlinkWithScale::maxAlpha);
-    t.Field("minScale", &GlowBlinkWithScale::minScale);
-    t.Field("maxScale", &GlowBlinkWithScale::maxScale);
-    t.Field("affectX", &GlowBlinkWithScale::affectX);
-    t.Field("affectY", &GlowBlinkWithScale::affectY);
-    t.Field("affectZ", &GlowBlinkWithScale::affectZ);
-    t.Field("blinkSpeed", &GlowBlinkWithScale::blinkSpeed);
-    t.Field("originalScale", &GlowBlinkWithScale::originalScale);
+    HOST_FIELD(t, spriteRenderer);
+    HOST_FIELD(t, meshRenderer);
+    HOST_FIELD(t, uiImage);
+    HOST_FIELD(t, glowColor);
+    HOST_FIELD(t, minAlpha);
+    HOST_FIELD(t, maxAlpha);
+    HOST_FIELD(t, minScale);
+    HOST_FIELD(t, maxScale);
+    HOST_FIELD(t, affectX);
+    HOST_FIELD(t, affectY);
+    HOST_FIELD(t, affectZ);
+    HOST_FIELD(t, blinkSpeed);
+    HOST_FIELD(t, originalScale);
 }
 
 void GlowBlinkWithScale::OnCreate() { originalScale = transform().localScale(); }

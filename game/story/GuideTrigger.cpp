@@ -7,14 +7,14 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(GuideTrigger, 0) {
-    t.Field("playerTag", &GuideTrigger::playerTag);
-    t.Field("oneShot", &GuideTrigger::oneShot);
-    t.Field("uiLightRoot", &GuideTrigger::uiLightRoot);
-    t.Field("uiLight", &GuideTrigger::uiLight);
-    t.Field("startDelay", &GuideTrigger::startDelay);
-    t.Field("stopWhenExit", &GuideTrigger::stopWhenExit);
-    t.Field("autoStopAfter", &GuideTrigger::autoStopAfter);
-    t.Field("used", &GuideTrigger::used);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, oneShot);
+    HOST_FIELD(t, uiLightRoot);
+    HOST_FIELD(t, uiLight);
+    HOST_FIELD(t, startDelay);
+    HOST_FIELD(t, stopWhenExit);
+    HOST_FIELD(t, autoStopAfter);
+    HOST_FIELD(t, used);
     // Called by name after their delays.
     t.Operation("StartBlink", &GuideTrigger::StartBlink);
     t.Operation("_DelayedPlay", &GuideTrigger::_DelayedPlay);

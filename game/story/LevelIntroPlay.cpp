@@ -12,19 +12,19 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(LevelIntroPlay, 0) {
-    t.Field("anim", &LevelIntroPlay::anim);
-    t.Field("introState", &LevelIntroPlay::introState);
-    t.Field("idleState", &LevelIntroPlay::idleState);
-    t.Field("idleLayer", &LevelIntroPlay::idleLayer);
-    t.Field("idleCrossFade", &LevelIntroPlay::idleCrossFade);
-    t.Field("applyRootMotion", &LevelIntroPlay::applyRootMotion);
-    t.Field("movementScripts", &LevelIntroPlay::movementScripts);
-    t.Field("pressEUI", &LevelIntroPlay::pressEUI);
-    t.Field("useAnimationEvent", &LevelIntroPlay::useAnimationEvent);
-    t.Field("fallbackSeconds", &LevelIntroPlay::fallbackSeconds);
-    t.Field("introPlaying", &LevelIntroPlay::introPlaying);
-    t.Field("done", &LevelIntroPlay::done);
-    t.Field("mobileInputUI", &LevelIntroPlay::mobileInputUI);
+    HOST_FIELD(t, anim);
+    HOST_FIELD(t, introState);
+    HOST_FIELD(t, idleState);
+    HOST_FIELD(t, idleLayer);
+    HOST_FIELD(t, idleCrossFade);
+    HOST_FIELD(t, applyRootMotion);
+    HOST_FIELD(t, movementScripts);
+    HOST_FIELD(t, pressEUI);
+    HOST_FIELD(t, useAnimationEvent);
+    HOST_FIELD(t, fallbackSeconds);
+    HOST_FIELD(t, introPlaying);
+    HOST_FIELD(t, done);
+    HOST_FIELD(t, mobileInputUI);
     t.Operation("StandUp", &LevelIntroPlay::StandUp);
     // The target of the intro clip's closing animation event.
     t.Operation("OnIntroDone", &LevelIntroPlay::OnIntroDone);

@@ -11,11 +11,11 @@
 #include "host/ui/UiGraphic.h"
 
 HOST_DEFINE_RECORD(game::PulseItem, "PulseItem") {
-    r.Field("target", &game::PulseItem::target);
-    r.Field("affectX", &game::PulseItem::affectX);
-    r.Field("affectY", &game::PulseItem::affectY);
-    r.Field("affectZ", &game::PulseItem::affectZ);
-    r.Field("baseScale", &game::PulseItem::baseScale);
+    HOST_FIELD(r, target);
+    HOST_FIELD(r, affectX);
+    HOST_FIELD(r, affectY);
+    HOST_FIELD(r, affectZ);
+    HOST_FIELD(r, baseScale);
 }
 
 namespace game {
@@ -23,20 +23,20 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(PinholeInlineSequence, 0) {
-    t.Field("autoStartOnEnable", &PinholeInlineSequence::autoStartOnEnable);
-    t.Field("beginDelay", &PinholeInlineSequence::beginDelay);
-    t.Field("pulsingItems", &PinholeInlineSequence::pulsingItems);
-    t.Field("pulseScaleMin", &PinholeInlineSequence::pulseScaleMin);
-    t.Field("pulseScaleMax", &PinholeInlineSequence::pulseScaleMax);
-    t.Field("pulseSpeed", &PinholeInlineSequence::pulseSpeed);
-    t.Field("fadeInOnStart", &PinholeInlineSequence::fadeInOnStart);
-    t.Field("fadeInDuration", &PinholeInlineSequence::fadeInDuration);
-    t.Field("fadeTargetAlpha", &PinholeInlineSequence::fadeTargetAlpha);
-    t.Field("includeChildrenForFade", &PinholeInlineSequence::includeChildrenForFade);
-    t.Field("pipelineBaseColorProp", &PinholeInlineSequence::pipelineBaseColorProp);
-    t.Field("standardColorProp", &PinholeInlineSequence::standardColorProp);
-    t.Field("forceTransparentBlend", &PinholeInlineSequence::forceTransparentBlend);
-    t.Field("_running", &PinholeInlineSequence::_running);
+    HOST_FIELD(t, autoStartOnEnable);
+    HOST_FIELD(t, beginDelay);
+    HOST_FIELD(t, pulsingItems);
+    HOST_FIELD(t, pulseScaleMin);
+    HOST_FIELD(t, pulseScaleMax);
+    HOST_FIELD(t, pulseSpeed);
+    HOST_FIELD(t, fadeInOnStart);
+    HOST_FIELD(t, fadeInDuration);
+    HOST_FIELD(t, fadeTargetAlpha);
+    HOST_FIELD(t, includeChildrenForFade);
+    HOST_FIELD(t, pipelineBaseColorProp);
+    HOST_FIELD(t, standardColorProp);
+    HOST_FIELD(t, forceTransparentBlend);
+    HOST_FIELD(t, _running);
     t.Operation("StartSequence", &PinholeInlineSequence::StartSequence);
 }
 

@@ -23,13 +23,13 @@
 #include "host/ui/UiSystem.h"
 
 HOST_DEFINE_RECORD(game::TutorialScale, "TutorialScale") {
-    r.Field("target", &game::TutorialScale::target);
-    r.Field("scale", &game::TutorialScale::scale);
+    HOST_FIELD(r, target);
+    HOST_FIELD(r, scale);
 }
 
 HOST_DEFINE_RECORD(game::TutorialAlpha, "TutorialAlpha") {
-    r.Field("object", &game::TutorialAlpha::object);
-    r.Field("alpha", &game::TutorialAlpha::alpha);
+    HOST_FIELD(r, object);
+    HOST_FIELD(r, alpha);
 }
 
 namespace game {
@@ -38,50 +38,50 @@ using namespace host;
 
 HOST_REGISTER_COMPONENT(PinholeThreadOrchestratorV3, 0) {
     using C = PinholeThreadOrchestratorV3;
-    t.Field("pinholeSeqs", &C::pinholeSeqs);
-    t.Field("threadEnabled", &C::threadEnabled);
-    t.Field("requireThreadState", &C::requireThreadState);
-    t.Field("expectedUIGate", &C::expectedUIGate);
-    t.Field("expectedSceneGate", &C::expectedSceneGate);
-    t.Field("sceneGateLayerName", &C::sceneGateLayerName);
-    t.Field("sceneToFadeAndDestroy", &C::sceneToFadeAndDestroy);
-    t.Field("destroySceneObjects", &C::destroySceneObjects);
-    t.Field("skipDestroyIfHasPlayerController", &C::skipDestroyIfHasPlayerController);
-    t.Field("playerTag", &C::playerTag);
-    t.Field("sceneFadeOutSeconds", &C::sceneFadeOutSeconds);
-    t.Field("uiToFadeIn_A", &C::uiToFadeIn_A);
-    t.Field("uiAFadeInSeconds", &C::uiAFadeInSeconds);
-    t.Field("uiToMove", &C::uiToMove);
-    t.Field("uiMoveTargetAnchoredPos", &C::uiMoveTargetAnchoredPos);
-    t.Field("overrideMoveStart", &C::overrideMoveStart);
-    t.Field("uiMoveStartAnchoredPos", &C::uiMoveStartAnchoredPos);
-    t.Field("uiMoveDuration", &C::uiMoveDuration);
-    t.Field("uiToFadeAndDestroy_B", &C::uiToFadeAndDestroy_B);
-    t.Field("uiBFadeOutSeconds", &C::uiBFadeOutSeconds);
-    t.Field("uiToFadeIn_C", &C::uiToFadeIn_C);
-    t.Field("uiCFadeInSeconds", &C::uiCFadeInSeconds);
-    t.Field("colorProperty", &C::colorProperty);
-    t.Field("fadeInToOriginalAlpha", &C::fadeInToOriginalAlpha);
-    t.Field("setPlayerToNormalAtEnd", &C::setPlayerToNormalAtEnd);
-    t.Field("playerRef", &C::playerRef);
-    t.Field("setCursorToRegularOnStart", &C::setCursorToRegularOnStart);
-    t.Field("mouseMgr", &C::mouseMgr);
-    t.Field("lockMoveAndJumpDuringRun", &C::lockMoveAndJumpDuringRun);
-    t.Field("textFadeInSeconds", &C::textFadeInSeconds);
-    t.Field("textHoldSeconds", &C::textHoldSeconds);
-    t.Field("textFadeOutSeconds", &C::textFadeOutSeconds);
-    t.Field("nextObjectAfterC", &C::nextObjectAfterC);
-    t.Field("nextObjectFadeInSeconds", &C::nextObjectFadeInSeconds);
-    t.Field("showAtEnd", &C::showAtEnd);
-    t.Field("_didLockPlayer", &C::_didLockPlayer);
-    t.Field("started", &C::started);
-    t.Field("uiClicked", &C::uiClicked);
-    t.Field("sceneClicked", &C::sceneClicked);
-    t.Field("_sceneMask", &C::_sceneMask);
-    t.Field("_origScale", &C::_origScale);
-    t.Field("_uiAOrigAlpha", &C::_uiAOrigAlpha);
-    t.Field("_uiCOrigAlpha", &C::_uiCOrigAlpha);
-    t.Field("_killed", &C::_killed);
+    HOST_FIELD(t, pinholeSeqs);
+    HOST_FIELD(t, threadEnabled);
+    HOST_FIELD(t, requireThreadState);
+    HOST_FIELD(t, expectedUIGate);
+    HOST_FIELD(t, expectedSceneGate);
+    HOST_FIELD(t, sceneGateLayerName);
+    HOST_FIELD(t, sceneToFadeAndDestroy);
+    HOST_FIELD(t, destroySceneObjects);
+    HOST_FIELD(t, skipDestroyIfHasPlayerController);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, sceneFadeOutSeconds);
+    HOST_FIELD(t, uiToFadeIn_A);
+    HOST_FIELD(t, uiAFadeInSeconds);
+    HOST_FIELD(t, uiToMove);
+    HOST_FIELD(t, uiMoveTargetAnchoredPos);
+    HOST_FIELD(t, overrideMoveStart);
+    HOST_FIELD(t, uiMoveStartAnchoredPos);
+    HOST_FIELD(t, uiMoveDuration);
+    HOST_FIELD(t, uiToFadeAndDestroy_B);
+    HOST_FIELD(t, uiBFadeOutSeconds);
+    HOST_FIELD(t, uiToFadeIn_C);
+    HOST_FIELD(t, uiCFadeInSeconds);
+    HOST_FIELD(t, colorProperty);
+    HOST_FIELD(t, fadeInToOriginalAlpha);
+    HOST_FIELD(t, setPlayerToNormalAtEnd);
+    HOST_FIELD(t, playerRef);
+    HOST_FIELD(t, setCursorToRegularOnStart);
+    HOST_FIELD(t, mouseMgr);
+    HOST_FIELD(t, lockMoveAndJumpDuringRun);
+    HOST_FIELD(t, textFadeInSeconds);
+    HOST_FIELD(t, textHoldSeconds);
+    HOST_FIELD(t, textFadeOutSeconds);
+    HOST_FIELD(t, nextObjectAfterC);
+    HOST_FIELD(t, nextObjectFadeInSeconds);
+    HOST_FIELD(t, showAtEnd);
+    HOST_FIELD(t, _didLockPlayer);
+    HOST_FIELD(t, started);
+    HOST_FIELD(t, uiClicked);
+    HOST_FIELD(t, sceneClicked);
+    HOST_FIELD(t, _sceneMask);
+    HOST_FIELD(t, _origScale);
+    HOST_FIELD(t, _uiAOrigAlpha);
+    HOST_FIELD(t, _uiCOrigAlpha);
+    HOST_FIELD(t, _killed);
     t.Operation("GateUIHit", &C::GateUIHit);
     t.Operation("GateSceneHit", &C::GateSceneHit);
     t.Operation("TryStart", &C::TryStart);

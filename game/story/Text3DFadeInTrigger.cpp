@@ -8,11 +8,11 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(Text3DFadeInTrigger, 0) {
-    t.Field("text3D", &Text3DFadeInTrigger::text3D);
-    t.Field("fadeDuration", &Text3DFadeInTrigger::fadeDuration);
-    t.Field("triggerOnce", &Text3DFadeInTrigger::triggerOnce);
-    t.Field("_done", &Text3DFadeInTrigger::_done);
-    t.Field("originalAlpha", &Text3DFadeInTrigger::originalAlpha);
+    HOST_FIELD(t, text3D);
+    HOST_FIELD(t, fadeDuration);
+    HOST_FIELD(t, triggerOnce);
+    HOST_FIELD(t, _done);
+    HOST_FIELD(t, originalAlpha);
 }
 
 void Text3DFadeInTrigger::OnBeforeFirstFrame() {

@@ -11,15 +11,15 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ToggleCameraBloodOnTrigger, 0) {
-    t.Field("role", &ToggleCameraBloodOnTrigger::role);
-    t.Field("playerTag", &ToggleCameraBloodOnTrigger::playerTag);
-    t.Field("cameraRoot", &ToggleCameraBloodOnTrigger::cameraRoot);
-    t.Field("bloodPath", &ToggleCameraBloodOnTrigger::bloodPath);
-    t.Field("enableOnEnter", &ToggleCameraBloodOnTrigger::enableOnEnter);
-    t.Field("disableOnExit", &ToggleCameraBloodOnTrigger::disableOnExit);
-    t.Field("canvasBorder", &ToggleCameraBloodOnTrigger::canvasBorder);
-    t.Field("fadeOutDuration", &ToggleCameraBloodOnTrigger::fadeOutDuration);
-    t.Field("borderGroup", &ToggleCameraBloodOnTrigger::borderGroup);
+    HOST_FIELD(t, role);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, cameraRoot);
+    HOST_FIELD(t, bloodPath);
+    HOST_FIELD(t, enableOnEnter);
+    HOST_FIELD(t, disableOnExit);
+    HOST_FIELD(t, canvasBorder);
+    HOST_FIELD(t, fadeOutDuration);
+    HOST_FIELD(t, borderGroup);
     t.Operation("SetBlood", &ToggleCameraBloodOnTrigger::SetBlood);
     t.Operation("ShowBorderImmediate", &ToggleCameraBloodOnTrigger::ShowBorderImmediate);
     t.Operation("StartBorderFadeOut", &ToggleCameraBloodOnTrigger::StartBorderFadeOut);

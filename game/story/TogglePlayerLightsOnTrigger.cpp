@@ -9,10 +9,10 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(TogglePlayerLightsOnTrigger, 0) {
-    t.Field("playerTag", &TogglePlayerLightsOnTrigger::playerTag);
-    t.Field("lightChildNames", &TogglePlayerLightsOnTrigger::lightChildNames);
-    t.Field("turnOffOnEnter", &TogglePlayerLightsOnTrigger::turnOffOnEnter);
-    t.Field("turnOnOnExit", &TogglePlayerLightsOnTrigger::turnOnOnExit);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, lightChildNames);
+    HOST_FIELD(t, turnOffOnEnter);
+    HOST_FIELD(t, turnOnOnExit);
 }
 
 void TogglePlayerLightsOnTrigger::OnTriggerEnter(Collider& other) {

@@ -11,18 +11,18 @@ using namespace host;
 using Scroll = TwoCharsScrollMaskedStable;
 
 HOST_REGISTER_COMPONENT(TwoCharsScrollMaskedStable, 0) {
-    t.Field("maskImage", &Scroll::maskImage);
-    t.Field("move", &Scroll::move);
-    t.Field("hold", &Scroll::hold);
-    t.Field("startY", &Scroll::startY);
-    t.Field("endY", &Scroll::endY);
-    t.Field("posX", &Scroll::posX);
-    t.Field("autoPlayOnEnable", &Scroll::autoPlayOnEnable);
-    t.Field("othersToDisable", &Scroll::othersToDisable);
-    t.Field("rt", &Scroll::rt);
-    t.Field("cg", &Scroll::cg);
-    t.Field("isRunning", &Scroll::isRunning);
-    t.Field("runToken", &Scroll::runToken);
+    HOST_FIELD(t, maskImage);
+    HOST_FIELD(t, move);
+    HOST_FIELD(t, hold);
+    HOST_FIELD(t, startY);
+    HOST_FIELD(t, endY);
+    HOST_FIELD(t, posX);
+    HOST_FIELD(t, autoPlayOnEnable);
+    HOST_FIELD(t, othersToDisable);
+    HOST_FIELD(t, rt);
+    HOST_FIELD(t, cg);
+    HOST_FIELD(t, isRunning);
+    HOST_FIELD(t, runToken);
     t.Operation("Play", &Scroll::Play);
 }
 

@@ -11,20 +11,20 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(UIBlinkLight, 0) {
-    t.Field("playOnAwake", &UIBlinkLight::playOnAwake);
-    t.Field("mode", &UIBlinkLight::mode);
-    t.Field("alphaMin", &UIBlinkLight::alphaMin);
-    t.Field("alphaMax", &UIBlinkLight::alphaMax);
-    t.Field("blinkHz", &UIBlinkLight::blinkHz);
-    t.Field("scaleAmplitude", &UIBlinkLight::scaleAmplitude);
-    t.Field("pulseHz", &UIBlinkLight::pulseHz);
-    t.Field("destroyOnButtonClick", &UIBlinkLight::destroyOnButtonClick);
-    t.Field("destroyParentIfNeeded", &UIBlinkLight::destroyParentIfNeeded);
-    t.Field("cg", &UIBlinkLight::cg);
-    t.Field("gfx", &UIBlinkLight::gfx);
-    t.Field("initialAlpha", &UIBlinkLight::initialAlpha);
-    t.Field("initialScale", &UIBlinkLight::initialScale);
-    t.Field("running", &UIBlinkLight::running);
+    HOST_FIELD(t, playOnAwake);
+    HOST_FIELD(t, mode);
+    HOST_FIELD(t, alphaMin);
+    HOST_FIELD(t, alphaMax);
+    HOST_FIELD(t, blinkHz);
+    HOST_FIELD(t, scaleAmplitude);
+    HOST_FIELD(t, pulseHz);
+    HOST_FIELD(t, destroyOnButtonClick);
+    HOST_FIELD(t, destroyParentIfNeeded);
+    HOST_FIELD(t, cg);
+    HOST_FIELD(t, gfx);
+    HOST_FIELD(t, initialAlpha);
+    HOST_FIELD(t, initialScale);
+    HOST_FIELD(t, running);
     t.Operation("Play", &UIBlinkLight::Play);
     t.Operation("Stop", &UIBlinkLight::Stop);
     t.Operation("StopByButton", &UIBlinkLight::StopByButton);

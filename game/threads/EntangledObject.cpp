@@ -14,21 +14,21 @@ constexpr float kStopDistance = 0.1f;
 }  // namespace
 
 HOST_REGISTER_COMPONENT(EntangledObject, 0) {
-    t.Field("isGoingToWater", &EntangledObject::isGoingToWater);
-    t.Field("intoWaterTime", &EntangledObject::intoWaterTime);
-    t.Field("forwardTime", &EntangledObject::forwardTime);
-    t.Field("startFloatTime", &EntangledObject::startFloatTime);
-    t.Field("stopPosition", &EntangledObject::stopPosition);
-    t.Field("pushSpeed", &EntangledObject::pushSpeed);
-    t.Field("driftSpeed", &EntangledObject::driftSpeed);
-    t.Field("triggerClip", &EntangledObject::triggerClip);
-    t.Field("sfxVolume", &EntangledObject::sfxVolume);
-    t.Field("sfxDelay", &EntangledObject::sfxDelay);
-    t.Field("audioSource", &EntangledObject::audioSource);
-    t.Field("startMove", &EntangledObject::startMove);
-    t.Field("soundScheduled", &EntangledObject::soundScheduled);
-    t.Field("rb", &EntangledObject::rb);
-    t.Field("waveAlign", &EntangledObject::waveAlign);
+    HOST_FIELD(t, isGoingToWater);
+    HOST_FIELD(t, intoWaterTime);
+    HOST_FIELD(t, forwardTime);
+    HOST_FIELD(t, startFloatTime);
+    HOST_FIELD(t, stopPosition);
+    HOST_FIELD(t, pushSpeed);
+    HOST_FIELD(t, driftSpeed);
+    HOST_FIELD(t, triggerClip);
+    HOST_FIELD(t, sfxVolume);
+    HOST_FIELD(t, sfxDelay);
+    HOST_FIELD(t, audioSource);
+    HOST_FIELD(t, startMove);
+    HOST_FIELD(t, soundScheduled);
+    HOST_FIELD(t, rb);
+    HOST_FIELD(t, waveAlign);
     t.Operation("StartMove", &EntangledObject::StartMove);
 }
 

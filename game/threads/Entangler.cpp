@@ -15,15 +15,15 @@ constexpr float kReleaseDistance = 0.1f;
 }  // namespace
 
 HOST_REGISTER_COMPONENT(Entangler, 0) {
-    t.Field("type", &Entangler::type);
-    t.Field("dropSpeed", &Entangler::dropSpeed);
-    t.Field("entangledObject", &Entangler::entangledObject);
-    t.Field("audioSource", &Entangler::audioSource);
-    t.Field("triggerClip", &Entangler::triggerClip);
-    t.Field("volume", &Entangler::volume);
-    t.Field("triggerDelay", &Entangler::triggerDelay);
-    t.Field("targetPosition", &Entangler::targetPosition);
-    t.Field("startDisappear", &Entangler::startDisappear);
+    HOST_FIELD(t, type);
+    HOST_FIELD(t, dropSpeed);
+    HOST_FIELD(t, entangledObject);
+    HOST_FIELD(t, audioSource);
+    HOST_FIELD(t, triggerClip);
+    HOST_FIELD(t, volume);
+    HOST_FIELD(t, triggerDelay);
+    HOST_FIELD(t, targetPosition);
+    HOST_FIELD(t, startDisappear);
     t.Operation("TriggerDisappear", &Entangler::TriggerDisappear);
 }
 

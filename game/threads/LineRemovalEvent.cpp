@@ -24,37 +24,37 @@ constexpr float kStateSoundWindow = 1.0f;    // seconds the state sound waits fo
 }  // namespace
 
 HOST_REGISTER_COMPONENT(LineRemovalEvent, 0) {
-    t.Field("eventType", &LineRemovalEvent::eventType);
-    t.Field("rigidList", &LineRemovalEvent::rigidList);
-    t.Field("invisibleWall", &LineRemovalEvent::invisibleWall);
-    t.Field("cage", &LineRemovalEvent::cage);
-    t.Field("objectsWithAnimator", &LineRemovalEvent::objectsWithAnimator);
-    t.Field("animationName", &LineRemovalEvent::animationName);
-    t.Field("sfxSource", &LineRemovalEvent::sfxSource);
-    t.Field("animationSFX", &LineRemovalEvent::animationSFX);
-    t.Field("sfxOnState", &LineRemovalEvent::sfxOnState);
-    t.Field("sfxDelay", &LineRemovalEvent::sfxDelay);
-    t.Field("animationSFXVolume", &LineRemovalEvent::animationSFXVolume);
-    t.Field("loopArea", &LineRemovalEvent::loopArea);
-    t.Field("loopSource", &LineRemovalEvent::loopSource);
-    t.Field("loopClip", &LineRemovalEvent::loopClip);
-    t.Field("fadeInTime", &LineRemovalEvent::fadeInTime);
-    t.Field("fadeOutTime", &LineRemovalEvent::fadeOutTime);
-    t.Field("playerTag", &LineRemovalEvent::playerTag);
-    t.Field("loopMaxVolume", &LineRemovalEvent::loopMaxVolume);
-    t.Field("cageMoveSFXSource", &LineRemovalEvent::cageMoveSFXSource);
-    t.Field("cageMoveClip", &LineRemovalEvent::cageMoveClip);
-    t.Field("cageMoveVolume", &LineRemovalEvent::cageMoveVolume);
-    t.Field("cageMoveFadeIn", &LineRemovalEvent::cageMoveFadeIn);
-    t.Field("cageMoveFadeOut", &LineRemovalEvent::cageMoveFadeOut);
-    t.Field("_playerInside", &LineRemovalEvent::_playerInside);
+    HOST_FIELD(t, eventType);
+    HOST_FIELD(t, rigidList);
+    HOST_FIELD(t, invisibleWall);
+    HOST_FIELD(t, cage);
+    HOST_FIELD(t, objectsWithAnimator);
+    HOST_FIELD(t, animationName);
+    HOST_FIELD(t, sfxSource);
+    HOST_FIELD(t, animationSFX);
+    HOST_FIELD(t, sfxOnState);
+    HOST_FIELD(t, sfxDelay);
+    HOST_FIELD(t, animationSFXVolume);
+    HOST_FIELD(t, loopArea);
+    HOST_FIELD(t, loopSource);
+    HOST_FIELD(t, loopClip);
+    HOST_FIELD(t, fadeInTime);
+    HOST_FIELD(t, fadeOutTime);
+    HOST_FIELD(t, playerTag);
+    HOST_FIELD(t, loopMaxVolume);
+    HOST_FIELD(t, cageMoveSFXSource);
+    HOST_FIELD(t, cageMoveClip);
+    HOST_FIELD(t, cageMoveVolume);
+    HOST_FIELD(t, cageMoveFadeIn);
+    HOST_FIELD(t, cageMoveFadeOut);
+    HOST_FIELD(t, _playerInside);
     t.Operation("OnPlayerEnterArea", &LineRemovalEvent::OnPlayerEnterArea);
     t.Operation("OnPlayerExitArea", &LineRemovalEvent::OnPlayerExitArea);
 }
 
 HOST_REGISTER_COMPONENT(LoopTrigger, 0) {
-    t.Field("owner", &LoopTrigger::owner);
-    t.Field("playerTag", &LoopTrigger::playerTag);
+    HOST_FIELD(t, owner);
+    HOST_FIELD(t, playerTag);
 }
 
 // ---- shared pieces ------------------------------------------------------------------------------------

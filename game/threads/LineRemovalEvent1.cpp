@@ -16,20 +16,20 @@ constexpr float kVolumeCap = 5.0f;
 }  // namespace
 
 HOST_REGISTER_COMPONENT(LineRemovalEvent1, 0) {
-    t.Field("eventType", &LineRemovalEvent1::eventType);
-    t.Field("rigidList", &LineRemovalEvent1::rigidList);
-    t.Field("invisibleWall", &LineRemovalEvent1::invisibleWall);
-    t.Field("cage", &LineRemovalEvent1::cage);
-    t.Field("objectsWithAnimator", &LineRemovalEvent1::objectsWithAnimator);
-    t.Field("animationName", &LineRemovalEvent1::animationName);
-    t.Field("dropOffset", &LineRemovalEvent1::dropOffset);
-    t.Field("dropTime", &LineRemovalEvent1::dropTime);
-    t.Field("cageMoveSFXSource", &LineRemovalEvent1::cageMoveSFXSource);
-    t.Field("cageMoveClip", &LineRemovalEvent1::cageMoveClip);
-    t.Field("cageMoveVolume", &LineRemovalEvent1::cageMoveVolume);
-    t.Field("cageFadeIn", &LineRemovalEvent1::cageFadeIn);
-    t.Field("cageFadeOut", &LineRemovalEvent1::cageFadeOut);
-    t.Field("cageSpatialBlend", &LineRemovalEvent1::cageSpatialBlend);
+    HOST_FIELD(t, eventType);
+    HOST_FIELD(t, rigidList);
+    HOST_FIELD(t, invisibleWall);
+    HOST_FIELD(t, cage);
+    HOST_FIELD(t, objectsWithAnimator);
+    HOST_FIELD(t, animationName);
+    HOST_FIELD(t, dropOffset);
+    HOST_FIELD(t, dropTime);
+    HOST_FIELD(t, cageMoveSFXSource);
+    HOST_FIELD(t, cageMoveClip);
+    HOST_FIELD(t, cageMoveVolume);
+    HOST_FIELD(t, cageFadeIn);
+    HOST_FIELD(t, cageFadeOut);
+    HOST_FIELD(t, cageSpatialBlend);
 }
 
 bool LineRemovalEvent1::AllDemolished() const { return line_removal::AllDemolished(rigidList); }

@@ -47,27 +47,27 @@ Pinhole* PinholeOn(SceneObject* obj) { return obj ? obj->GetComponentInParent<Pi
 }  // namespace
 
 HOST_REGISTER_COMPONENT(Pinhole, 0) {
-    t.Field("pair", &Pinhole::pair);
-    t.Field("thread", &Pinhole::thread);
-    t.Field("lightObject", &Pinhole::lightObject);
-    t.Field("shouldDrawLine", &Pinhole::shouldDrawLine);
-    t.Field("lineMaterial", &Pinhole::lineMaterial);
-    t.Field("threadWidth", &Pinhole::threadWidth);
+    HOST_FIELD(t, pair);
+    HOST_FIELD(t, thread);
+    HOST_FIELD(t, lightObject);
+    HOST_FIELD(t, shouldDrawLine);
+    HOST_FIELD(t, lineMaterial);
+    HOST_FIELD(t, threadWidth);
     t.Field("pinholdeCenter", &Pinhole::pinholeCenter);  // spelt as the scenes have it
-    t.Field("playerIcon", &Pinhole::playerIcon);
-    t.Field("invisibleWall", &Pinhole::invisibleWall);
-    t.Field("destroyAfterConnect", &Pinhole::destroyAfterConnect);
-    t.Field("lightGroup", &Pinhole::lightGroup);
-    t.Field("pinholeLayerName", &Pinhole::pinholeLayerName);
-    t.Field("_pinholeMask", &Pinhole::_pinholeMask);
-    t.Field("clickClip", &Pinhole::clickClip);
-    t.Field("clickVolume", &Pinhole::clickVolume);
-    t.Field("clickDelay", &Pinhole::clickDelay);
-    t.Field("audioSource", &Pinhole::audioSource);
-    t.Field("isConnected", &Pinhole::isConnected);
-    t.Field("canClick", &Pinhole::canClick);
-    t.Field("lr", &Pinhole::lr);
-    t.Field("_repeat", &Pinhole::_repeat);
+    HOST_FIELD(t, playerIcon);
+    HOST_FIELD(t, invisibleWall);
+    HOST_FIELD(t, destroyAfterConnect);
+    HOST_FIELD(t, lightGroup);
+    HOST_FIELD(t, pinholeLayerName);
+    HOST_FIELD(t, _pinholeMask);
+    HOST_FIELD(t, clickClip);
+    HOST_FIELD(t, clickVolume);
+    HOST_FIELD(t, clickDelay);
+    HOST_FIELD(t, audioSource);
+    HOST_FIELD(t, isConnected);
+    HOST_FIELD(t, canClick);
+    HOST_FIELD(t, lr);
+    HOST_FIELD(t, _repeat);
     t.Operation("HandleClick", &Pinhole::HandleClick);
     t.Operation("ClickUIObject", &Pinhole::ClickUIObject);
     t.Operation("DestoryLine", &Pinhole::DestroyLine);  // spelt as the scenes have it

@@ -97,34 +97,34 @@ Event<SceneObject*> PinholeRoadRepeat::OnThreadSpawned;
 Event<> PinholeRoadRepeat::OnThreadCleared;
 
 HOST_REGISTER_COMPONENT(PinholeRoadRepeat, 0) {
-    t.Field("pair", &PinholeRoadRepeat::pair);
-    t.Field("thread", &PinholeRoadRepeat::thread);
-    t.Field("lightObject", &PinholeRoadRepeat::lightObject);
-    t.Field("shouldDrawLine", &PinholeRoadRepeat::shouldDrawLine);
-    t.Field("lineMaterial", &PinholeRoadRepeat::lineMaterial);
-    t.Field("threadWidth", &PinholeRoadRepeat::threadWidth);
+    HOST_FIELD(t, pair);
+    HOST_FIELD(t, thread);
+    HOST_FIELD(t, lightObject);
+    HOST_FIELD(t, shouldDrawLine);
+    HOST_FIELD(t, lineMaterial);
+    HOST_FIELD(t, threadWidth);
     t.Field("pinholdeCenter", &PinholeRoadRepeat::pinholeCenter);
-    t.Field("playerIcon", &PinholeRoadRepeat::playerIcon);
-    t.Field("invisibleWall", &PinholeRoadRepeat::invisibleWall);
-    t.Field("destroyAfterConnect", &PinholeRoadRepeat::destroyAfterConnect);
-    t.Field("lightGroup", &PinholeRoadRepeat::lightGroup);
-    t.Field("pinholeLayerName", &PinholeRoadRepeat::pinholeLayerName);
-    t.Field("clickClip", &PinholeRoadRepeat::clickClip);
-    t.Field("clickVolume", &PinholeRoadRepeat::clickVolume);
-    t.Field("clickDelay", &PinholeRoadRepeat::clickDelay);
-    t.Field("audioSource", &PinholeRoadRepeat::audioSource);
-    t.Field("allowReconnect", &PinholeRoadRepeat::allowReconnect);
-    t.Field("inheritFromPinhole", &PinholeRoadRepeat::inheritFromPinhole);
-    t.Field("isConnected", &PinholeRoadRepeat::isConnected);
-    t.Field("canClick", &PinholeRoadRepeat::canClick);
-    t.Field("lr", &PinholeRoadRepeat::lr);
-    t.Field("_threadBackup", &PinholeRoadRepeat::_threadBackup);
-    t.Field("_threadParent", &PinholeRoadRepeat::_threadParent);
-    t.Field("_threadLocalPos", &PinholeRoadRepeat::_threadLocalPos);
-    t.Field("_threadLocalRot", &PinholeRoadRepeat::_threadLocalRot);
-    t.Field("_threadLocalScale", &PinholeRoadRepeat::_threadLocalScale);
-    t.Field("_inited", &PinholeRoadRepeat::_inited);
-    t.Field("_didInheritOnce", &PinholeRoadRepeat::_didInheritOnce);
+    HOST_FIELD(t, playerIcon);
+    HOST_FIELD(t, invisibleWall);
+    HOST_FIELD(t, destroyAfterConnect);
+    HOST_FIELD(t, lightGroup);
+    HOST_FIELD(t, pinholeLayerName);
+    HOST_FIELD(t, clickClip);
+    HOST_FIELD(t, clickVolume);
+    HOST_FIELD(t, clickDelay);
+    HOST_FIELD(t, audioSource);
+    HOST_FIELD(t, allowReconnect);
+    HOST_FIELD(t, inheritFromPinhole);
+    HOST_FIELD(t, isConnected);
+    HOST_FIELD(t, canClick);
+    HOST_FIELD(t, lr);
+    HOST_FIELD(t, _threadBackup);
+    HOST_FIELD(t, _threadParent);
+    HOST_FIELD(t, _threadLocalPos);
+    HOST_FIELD(t, _threadLocalRot);
+    HOST_FIELD(t, _threadLocalScale);
+    HOST_FIELD(t, _inited);
+    HOST_FIELD(t, _didInheritOnce);
     t.Static("s_RouterHost", &PinholeRoadRepeat::s_RouterHost);
     t.Static("s_PinholeMask", &PinholeRoadRepeat::s_PinholeMask);
     t.Static("s_Armed", &PinholeRoadRepeat::s_Armed);
@@ -143,7 +143,7 @@ HOST_REGISTER_COMPONENT(PinholeRoadRepeat, 0) {
 
 HOST_REGISTER_COMPONENT(PinholeThreadSentinel, 0) {
     t.Field("Owner", &PinholeThreadSentinel::_owner);
-    t.Field("_notified", &PinholeThreadSentinel::_notified);
+    HOST_FIELD(t, _notified);
 }
 
 SceneObject* PinholeRoadRepeat::CurrentThread() { return s_ActiveThread.Get(); }

@@ -10,9 +10,9 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(PinholeWithUI, 0) {
-    t.Field("lightObject", &PinholeWithUI::lightObject);
-    t.Field("uiObject", &PinholeWithUI::uiObject);
-    t.Field("uiThread", &PinholeWithUI::uiThread);
+    HOST_FIELD(t, lightObject);
+    HOST_FIELD(t, uiObject);
+    HOST_FIELD(t, uiThread);
     t.Operation("DestroyGlowingThread", &PinholeWithUI::DestroyGlowingThread);
 }
 

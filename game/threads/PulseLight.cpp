@@ -8,16 +8,16 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(PulseLight, 0) {
-    t.Field("targetSprites", &PulseLight::targetSprites);
-    t.Field("targetImages", &PulseLight::targetImages);
-    t.Field("scaleRoot", &PulseLight::scaleRoot);
-    t.Field("pulseDuration", &PulseLight::pulseDuration);
-    t.Field("minAlpha", &PulseLight::minAlpha);
-    t.Field("maxAlpha", &PulseLight::maxAlpha);
-    t.Field("minScale", &PulseLight::minScale);
-    t.Field("maxScale", &PulseLight::maxScale);
-    t.Field("affectAlpha", &PulseLight::affectAlpha);
-    t.Field("affectScale", &PulseLight::affectScale);
+    HOST_FIELD(t, targetSprites);
+    HOST_FIELD(t, targetImages);
+    HOST_FIELD(t, scaleRoot);
+    HOST_FIELD(t, pulseDuration);
+    HOST_FIELD(t, minAlpha);
+    HOST_FIELD(t, maxAlpha);
+    HOST_FIELD(t, minScale);
+    HOST_FIELD(t, maxScale);
+    HOST_FIELD(t, affectAlpha);
+    HOST_FIELD(t, affectScale);
     t.Operation("StartPulsing", &PulseLight::StartPulsing);
     t.Operation("StopPulsing", &PulseLight::StopPulsing);
 }

@@ -10,10 +10,10 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(TextFadeOutOnConnect, 0) {
-    t.Field("pinhole", &TextFadeOutOnConnect::pinhole);
-    t.Field("fadeDuration", &TextFadeOutOnConnect::fadeDuration);
-    t.Field("text3D", &TextFadeOutOnConnect::text3D);
-    t.Field("done", &TextFadeOutOnConnect::done);
+    HOST_FIELD(t, pinhole);
+    HOST_FIELD(t, fadeDuration);
+    HOST_FIELD(t, text3D);
+    HOST_FIELD(t, done);
 }
 
 void TextFadeOutOnConnect::OnFrame() {

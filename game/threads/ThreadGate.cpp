@@ -5,7 +5,7 @@
 
 namespace game {
 
-HOST_REGISTER_COMPONENT(ThreadGate, 0) { t.Field("type", &ThreadGate::type); }
+HOST_REGISTER_COMPONENT(ThreadGate, 0) { HOST_FIELD(t, type); }
 
 ThreadGate* ThreadGate::Find(host::SceneObject* hit, ThreadGateType type, const ThreadGate* expected) {
     for (host::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {

@@ -6,8 +6,8 @@
 #include "host/core/Reflection.h"
 
 HOST_DEFINE_RECORD(game::GuardedButton, "GuardedButton") {
-    r.Field("button", &game::GuardedButton::button);
-    r.Field("enabled", &game::GuardedButton::enabled);
+    HOST_FIELD(r, button);
+    HOST_FIELD(r, enabled);
 }
 
 namespace game {
@@ -15,12 +15,12 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(ThreadOnlyUiGuardForSequence, 0) {
-    t.Field("sequence", &ThreadOnlyUiGuardForSequence::sequence);
-    t.Field("buttonsToDisable", &ThreadOnlyUiGuardForSequence::buttonsToDisable);
-    t.Field("threadButtons", &ThreadOnlyUiGuardForSequence::threadButtons);
-    t.Field("_origEnabled", &ThreadOnlyUiGuardForSequence::_origEnabled);
-    t.Field("_locked", &ThreadOnlyUiGuardForSequence::_locked);
-    t.Field("_hadSequence", &ThreadOnlyUiGuardForSequence::_hadSequence);
+    HOST_FIELD(t, sequence);
+    HOST_FIELD(t, buttonsToDisable);
+    HOST_FIELD(t, threadButtons);
+    HOST_FIELD(t, _origEnabled);
+    HOST_FIELD(t, _locked);
+    HOST_FIELD(t, _hadSequence);
 }
 
 void ThreadOnlyUiGuardForSequence::OnCreate() {

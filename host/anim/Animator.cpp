@@ -13,10 +13,10 @@ namespace host {
 
 HOST_REGISTER_COMPONENT(Animator, Animator::kPriority) {
     t.Field("controller", &Animator::controller_);
-    t.Field("speed", &Animator::speed);
-    t.Field("applyRootMotion", &Animator::applyRootMotion);
-    t.Field("alwaysAnimate", &Animator::alwaysAnimate);
-    t.Field("unscaledTime", &Animator::unscaledTime);
+    HOST_FIELD(t, speed);
+    HOST_FIELD(t, applyRootMotion);
+    HOST_FIELD(t, alwaysAnimate);
+    HOST_FIELD(t, unscaledTime);
     t.Operation("Play", &Animator::PlayState);
     t.Operation("SetTrigger", &Animator::SetTriggerByName);
     t.Operation("ResetTrigger", &Animator::ResetTriggerByName);

@@ -7,13 +7,17 @@
 // registers its fields and operations in its .cpp file:
 //
 //   HOST_REGISTER_COMPONENT(PlayerController, 0) {
-//       t.Field("moveSpeed", &PlayerController::moveSpeed);
+//       HOST_FIELD(t, moveSpeed);
+//       t.Field("speed", &PlayerController::walkSpeed_);
 //       t.Operation("LockMovement", &PlayerController::LockMovement);
 //   }
 //
+// HOST_FIELD names a field after its member; t.Field takes the name as a string, for the fields
+// whose scene key differs from the member's name.
+//
 // Plain records (lists of steps, saved records) declare themselves with HOST_RECORD(Type) in a
-// header and describe their fields with HOST_DEFINE_RECORD(Type) { r.Field(...); } in a .cpp;
-// enumerations with HOST_ENUM(Type, {"Name", value}, ...) in a header.
+// header and describe their fields with HOST_DEFINE_RECORD(Type) { HOST_FIELD(r, member); } in
+// a .cpp; enumerations with HOST_ENUM(Type, {"Name", value}, ...) in a header.
 #pragma once
 
 #include <cstdint>
@@ -352,6 +356,7 @@ const TypeDesc& TypeDescOf() {
 template <typename R>
 class RecordBuilder {
 public:
+    using Owner = R;
     explicit RecordBuilder(std::string name) {
         info_.name = std::move(name);
         info_.makeDefault = [] { return std::static_pointer_cast<void>(std::make_shared<R>()); };
@@ -374,6 +379,7 @@ private:
 template <typename T>
 class TypeBuilder {
 public:
+    using Owner = T;
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     // Registers a field (public or private; the builder is a friend through HOST_COMPONENT).
@@ -511,6 +517,11 @@ public:
     }                                                                                            \
     [[maybe_unused]] static const bool host_registered_##Class = (Class::StaticType(), true);   \
     void host_describe_##Class([[maybe_unused]] ::host::TypeBuilder<Class>& t)
+
+// Inside a registration body: registers the member `member` of the described type under its own
+// name, through the builder `builder` (`t` for components, `r` for records).
+#define HOST_FIELD(builder, member) \
+    (builder).Field(#member, &std::remove_reference_t<decltype(builder)>::Owner::member)
 
 // In a header, after a plain struct (at global namespace scope, with the qualified name).
 #define HOST_RECORD(QualifiedType)                              \

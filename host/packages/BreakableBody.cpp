@@ -14,10 +14,10 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(BreakableBody, 0) {
-    t.Field("startInactive", &BreakableBody::startInactive);
-    t.Field("fragmentLifetime", &BreakableBody::fragmentLifetime);
-    t.Field("fragmentSeparation", &BreakableBody::fragmentSeparation);
-    t.Field("makeFragments", &BreakableBody::makeFragments);
+    HOST_FIELD(t, startInactive);
+    HOST_FIELD(t, fragmentLifetime);
+    HOST_FIELD(t, fragmentSeparation);
+    HOST_FIELD(t, makeFragments);
     t.Field("demolished", &BreakableBody::demolished_);
     t.Field("activated", &BreakableBody::activated_);
     t.Operation("Activate", &BreakableBody::Activate);
@@ -25,8 +25,8 @@ HOST_REGISTER_COMPONENT(BreakableBody, 0) {
 }
 
 HOST_REGISTER_COMPONENT(BreakableFragment, 0) {
-    t.Field("lifetime", &BreakableFragment::lifetime);
-    t.Field("age", &BreakableFragment::age);
+    HOST_FIELD(t, lifetime);
+    HOST_FIELD(t, age);
 }
 
 Event<BreakableBody&>& BreakableBody::AnyDemolished() {

@@ -11,8 +11,8 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(SliceBlade, 0) {
-    t.Field("sliceableLayers", &SliceBlade::sliceableLayers);
-    t.Field("onSlice", &SliceBlade::onSlice);
+    HOST_FIELD(t, sliceableLayers);
+    HOST_FIELD(t, onSlice);
 }
 
 bool SliceBlade::TrySlice(Collider& other) { return TrySliceAt(other, transform().position()); }

@@ -11,16 +11,16 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(WaveSurface, 0) {
-    t.Field("amplitude", &WaveSurface::amplitude);
-    t.Field("wavelength", &WaveSurface::wavelength);
-    t.Field("speed", &WaveSurface::speed);
+    HOST_FIELD(t, amplitude);
+    HOST_FIELD(t, wavelength);
+    HOST_FIELD(t, speed);
 }
 
 HOST_REGISTER_COMPONENT(WaveAlign, 0) {
-    t.Field("surface", &WaveAlign::surface);
-    t.Field("heightOffset", &WaveAlign::heightOffset);
-    t.Field("followRate", &WaveAlign::followRate);
-    t.Field("alignToSlope", &WaveAlign::alignToSlope);
+    HOST_FIELD(t, surface);
+    HOST_FIELD(t, heightOffset);
+    HOST_FIELD(t, followRate);
+    HOST_FIELD(t, alignToSlope);
 }
 
 namespace {

@@ -5,8 +5,8 @@
 #include "host/physics/RigidBody.h"
 
 HOST_DEFINE_RECORD(host::PhysicsMaterial, "PhysicsMaterial") {
-    r.Field("friction", &host::PhysicsMaterial::friction);
-    r.Field("bounciness", &host::PhysicsMaterial::bounciness);
+    HOST_FIELD(r, friction);
+    HOST_FIELD(r, bounciness);
 }
 
 namespace host {

@@ -7,16 +7,16 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(Camera, 0) {
-    t.Field("orthographic", &Camera::orthographic);
-    t.Field("fieldOfView", &Camera::fieldOfView);
-    t.Field("orthographicSize", &Camera::orthographicSize);
-    t.Field("nearClip", &Camera::nearClip);
-    t.Field("farClip", &Camera::farClip);
-    t.Field("depth", &Camera::depth);
-    t.Field("main", &Camera::main);
-    t.Field("cullingMask", &Camera::cullingMask);
-    t.Field("clearMode", &Camera::clearMode);
-    t.Field("backgroundColor", &Camera::backgroundColor);
+    HOST_FIELD(t, orthographic);
+    HOST_FIELD(t, fieldOfView);
+    HOST_FIELD(t, orthographicSize);
+    HOST_FIELD(t, nearClip);
+    HOST_FIELD(t, farClip);
+    HOST_FIELD(t, depth);
+    HOST_FIELD(t, main);
+    HOST_FIELD(t, cullingMask);
+    HOST_FIELD(t, clearMode);
+    HOST_FIELD(t, backgroundColor);
 }
 
 Camera* Camera::Main() {

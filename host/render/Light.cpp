@@ -3,12 +3,12 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(Light, 0) {
-    t.Field("type", &Light::type);
-    t.Field("color", &Light::color);
-    t.Field("intensity", &Light::intensity);
-    t.Field("range", &Light::range);
-    t.Field("spotAngle", &Light::spotAngle);
-    t.Field("glowScale", &Light::glowScale);
+    HOST_FIELD(t, type);
+    HOST_FIELD(t, color);
+    HOST_FIELD(t, intensity);
+    HOST_FIELD(t, range);
+    HOST_FIELD(t, spotAngle);
+    HOST_FIELD(t, glowScale);
 }
 
 float Light::glowRadius() const {

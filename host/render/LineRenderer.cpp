@@ -11,14 +11,14 @@ constexpr int kMaxTiles = 2048;
 }  // namespace
 
 HOST_REGISTER_COMPONENT(LineRenderer, 0) {
-    t.Field("positions", &LineRenderer::positions);
-    t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
-    t.Field("loop", &LineRenderer::loop);
-    t.Field("startWidth", &LineRenderer::startWidth);
-    t.Field("endWidth", &LineRenderer::endWidth);
-    t.Field("startColor", &LineRenderer::startColor);
-    t.Field("endColor", &LineRenderer::endColor);
-    t.Field("textureMode", &LineRenderer::textureMode);
+    HOST_FIELD(t, positions);
+    HOST_FIELD(t, useWorldSpace);
+    HOST_FIELD(t, loop);
+    HOST_FIELD(t, startWidth);
+    HOST_FIELD(t, endWidth);
+    HOST_FIELD(t, startColor);
+    HOST_FIELD(t, endColor);
+    HOST_FIELD(t, textureMode);
 }
 
 void LineRenderer::SetPositionCount(int count) {

@@ -131,7 +131,7 @@ const MeshData& MeshData::Primitive(PrimitiveShape shape) {
     return none;
 }
 
-HOST_REGISTER_COMPONENT(MeshRenderer, 0) { t.Field("mesh", &MeshRenderer::mesh); }
+HOST_REGISTER_COMPONENT(MeshRenderer, 0) { HOST_FIELD(t, mesh); }
 
 bool MeshRenderer::Gather(const RenderView& view, DrawItem& item) const {
     const MeshData& data = MeshData::Primitive(mesh);

@@ -25,22 +25,22 @@ const std::shared_ptr<Texture>& SoftDotTexture() {
 }
 
 HOST_REGISTER_COMPONENT(ParticleSystem, 0) {
-    t.Field("playOnCreate", &ParticleSystem::playOnCreate);
-    t.Field("loop", &ParticleSystem::loop);
-    t.Field("duration", &ParticleSystem::duration);
-    t.Field("startLifetime", &ParticleSystem::startLifetime);
-    t.Field("startSpeed", &ParticleSystem::startSpeed);
-    t.Field("startSize", &ParticleSystem::startSize);
-    t.Field("startColor", &ParticleSystem::startColor);
-    t.Field("fadeOut", &ParticleSystem::fadeOut);
-    t.Field("gravity", &ParticleSystem::gravity);
-    t.Field("emissionRate", &ParticleSystem::emissionRate);
-    t.Field("burstCount", &ParticleSystem::burstCount);
-    t.Field("maxParticles", &ParticleSystem::maxParticles);
-    t.Field("spreadAngle", &ParticleSystem::spreadAngle);
-    t.Field("shapeRadius", &ParticleSystem::shapeRadius);
-    t.Field("worldSpace", &ParticleSystem::worldSpace);
-    t.Field("sprite", &ParticleSystem::sprite);
+    HOST_FIELD(t, playOnCreate);
+    HOST_FIELD(t, loop);
+    HOST_FIELD(t, duration);
+    HOST_FIELD(t, startLifetime);
+    HOST_FIELD(t, startSpeed);
+    HOST_FIELD(t, startSize);
+    HOST_FIELD(t, startColor);
+    HOST_FIELD(t, fadeOut);
+    HOST_FIELD(t, gravity);
+    HOST_FIELD(t, emissionRate);
+    HOST_FIELD(t, burstCount);
+    HOST_FIELD(t, maxParticles);
+    HOST_FIELD(t, spreadAngle);
+    HOST_FIELD(t, shapeRadius);
+    HOST_FIELD(t, worldSpace);
+    HOST_FIELD(t, sprite);
     t.Field("_playing", &ParticleSystem::playing_);
     t.Operation("Play", &ParticleSystem::PlayAll);
     t.Operation("Stop", &ParticleSystem::StopAll);

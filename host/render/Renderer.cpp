@@ -47,8 +47,8 @@ const std::shared_ptr<Material>& DefaultMeshMaterial() {
 }
 
 HOST_REGISTER_COMPONENT(Renderer, 0) {
-    t.Field("sortingLayer", &Renderer::sortingLayer);
-    t.Field("sortingOrder", &Renderer::sortingOrder);
+    HOST_FIELD(t, sortingLayer);
+    HOST_FIELD(t, sortingOrder);
     t.Field("materials", &Renderer::materials_);
 }
 

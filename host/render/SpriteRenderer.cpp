@@ -5,10 +5,10 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(SpriteRenderer, 0) {
-    t.Field("sprite", &SpriteRenderer::sprite);
-    t.Field("color", &SpriteRenderer::color);
-    t.Field("flipX", &SpriteRenderer::flipX);
-    t.Field("flipY", &SpriteRenderer::flipY);
+    HOST_FIELD(t, sprite);
+    HOST_FIELD(t, color);
+    HOST_FIELD(t, flipX);
+    HOST_FIELD(t, flipY);
 }
 
 bool SpriteRenderer::Gather(const RenderView& view, DrawItem& item) const {

@@ -12,16 +12,16 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(Canvas, 0) {
-    t.Field("renderMode", &Canvas::renderMode);
-    t.Field("sortOrder", &Canvas::sortOrder);
-    t.Field("overrideSorting", &Canvas::overrideSorting);
-    t.Field("camera", &Canvas::camera);
-    t.Field("planeDistance", &Canvas::planeDistance);
-    t.Field("scaleWithScreen", &Canvas::scaleWithScreen);
-    t.Field("referenceWidth", &Canvas::referenceWidth);
-    t.Field("referenceHeight", &Canvas::referenceHeight);
-    t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-    t.Field("scaleMode", &Canvas::scaleMode);
+    HOST_FIELD(t, renderMode);
+    HOST_FIELD(t, sortOrder);
+    HOST_FIELD(t, overrideSorting);
+    HOST_FIELD(t, camera);
+    HOST_FIELD(t, planeDistance);
+    HOST_FIELD(t, scaleWithScreen);
+    HOST_FIELD(t, referenceWidth);
+    HOST_FIELD(t, referenceHeight);
+    HOST_FIELD(t, matchWidthOrHeight);
+    HOST_FIELD(t, scaleMode);
 }
 
 HOST_REGISTER_COMPONENT(UiRaycastReceiver, 0) {}

@@ -5,10 +5,10 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(CanvasGroup, 0) {
-    t.Field("alpha", &CanvasGroup::alpha);
-    t.Field("interactable", &CanvasGroup::interactable);
-    t.Field("blocksPointer", &CanvasGroup::blocksPointer);
-    t.Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    HOST_FIELD(t, alpha);
+    HOST_FIELD(t, interactable);
+    HOST_FIELD(t, blocksPointer);
+    HOST_FIELD(t, ignoreParentGroups);
 }
 
 CanvasGroup::Effective CanvasGroup::EffectiveFor(const SceneObject& object) {

@@ -9,10 +9,10 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(OnScreenJoystick, 0) {
-    t.Field("handle", &OnScreenJoystick::handle);
-    t.Field("handleRange", &OnScreenJoystick::handleRange);
-    t.Field("deadZone", &OnScreenJoystick::deadZone);
-    t.Field("useKeyboardAxis", &OnScreenJoystick::useKeyboardAxis);
+    HOST_FIELD(t, handle);
+    HOST_FIELD(t, handleRange);
+    HOST_FIELD(t, deadZone);
+    HOST_FIELD(t, useKeyboardAxis);
 }
 
 bool OnScreenJoystick::PointerPosition(Vector2& out) const {

@@ -9,15 +9,15 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(UiButton, 0) {
-    t.Field("interactable", &UiButton::interactable);
-    t.Field("targetGraphic", &UiButton::targetGraphic);
-    t.Field("normalColor", &UiButton::normalColor);
-    t.Field("highlightedColor", &UiButton::highlightedColor);
-    t.Field("pressedColor", &UiButton::pressedColor);
-    t.Field("disabledColor", &UiButton::disabledColor);
-    t.Field("colorMultiplier", &UiButton::colorMultiplier);
-    t.Field("fadeDuration", &UiButton::fadeDuration);
-    t.Field("onClick", &UiButton::onClick);
+    HOST_FIELD(t, interactable);
+    HOST_FIELD(t, targetGraphic);
+    HOST_FIELD(t, normalColor);
+    HOST_FIELD(t, highlightedColor);
+    HOST_FIELD(t, pressedColor);
+    HOST_FIELD(t, disabledColor);
+    HOST_FIELD(t, colorMultiplier);
+    HOST_FIELD(t, fadeDuration);
+    HOST_FIELD(t, onClick);
     t.Operation("Click", &UiButton::Click);
 }
 

@@ -7,8 +7,8 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(UiGraphic, 0) {
-    t.Field("color", &UiGraphic::color);
-    t.Field("raycastTarget", &UiGraphic::raycastTarget);
+    HOST_FIELD(t, color);
+    HOST_FIELD(t, raycastTarget);
 }
 
 HOST_REGISTER_COMPONENT(UiRaycastArea, 0) {}

@@ -5,9 +5,9 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(UiImage, 0) {
-    t.Field("sprite", &UiImage::sprite);
-    t.Field("preserveAspect", &UiImage::preserveAspect);
-    t.Field("coverRect", &UiImage::coverRect);
+    HOST_FIELD(t, sprite);
+    HOST_FIELD(t, preserveAspect);
+    HOST_FIELD(t, coverRect);
 }
 
 void UiImage::SetNativeSize() {

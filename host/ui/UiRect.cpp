@@ -10,11 +10,11 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(UiRect, 0) {
-    t.Field("anchorMin", &UiRect::anchorMin);
-    t.Field("anchorMax", &UiRect::anchorMax);
-    t.Field("pivot", &UiRect::pivot);
-    t.Field("anchoredPosition", &UiRect::anchoredPosition);
-    t.Field("sizeDelta", &UiRect::sizeDelta);
+    HOST_FIELD(t, anchorMin);
+    HOST_FIELD(t, anchorMax);
+    HOST_FIELD(t, pivot);
+    HOST_FIELD(t, anchoredPosition);
+    HOST_FIELD(t, sizeDelta);
 }
 
 Rect2D Rect2D::Intersect(const Rect2D& a, const Rect2D& b) {

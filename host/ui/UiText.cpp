@@ -3,12 +3,12 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(UiText, 0) {
-    t.Field("text", &UiText::text);
-    t.Field("fontSize", &UiText::fontSize);
-    t.Field("alignment", &UiText::alignment);
-    t.Field("lineSpacing", &UiText::lineSpacing);
-    t.Field("fitToRect", &UiText::fitToRect);
-    t.Field("font", &UiText::font);
+    HOST_FIELD(t, text);
+    HOST_FIELD(t, fontSize);
+    HOST_FIELD(t, alignment);
+    HOST_FIELD(t, lineSpacing);
+    HOST_FIELD(t, fitToRect);
+    HOST_FIELD(t, font);
 }
 
 }  // namespace host

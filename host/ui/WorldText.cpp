@@ -3,14 +3,14 @@
 namespace host {
 
 HOST_REGISTER_COMPONENT(WorldText, 0) {
-    t.Field("text", &WorldText::text);
-    t.Field("color", &WorldText::color);
-    t.Field("characterSize", &WorldText::characterSize);
-    t.Field("fontSize", &WorldText::fontSize);
-    t.Field("lineSpacing", &WorldText::lineSpacing);
-    t.Field("anchor", &WorldText::anchor);
-    t.Field("alignment", &WorldText::alignment);
-    t.Field("font", &WorldText::font);
+    HOST_FIELD(t, text);
+    HOST_FIELD(t, color);
+    HOST_FIELD(t, characterSize);
+    HOST_FIELD(t, fontSize);
+    HOST_FIELD(t, lineSpacing);
+    HOST_FIELD(t, anchor);
+    HOST_FIELD(t, alignment);
+    HOST_FIELD(t, font);
 }
 
 }  // namespace host

@@ -5,14 +5,14 @@
 namespace animtest {
 
 HOST_REGISTER_COMPONENT(Puppet, 0) {
-    t.Field("alpha", &Puppet::alpha);
-    t.Field("tint", &Puppet::tint);
-    t.Field("offset", &Puppet::offset);
-    t.Field("flag", &Puppet::flag);
-    t.Field("count", &Puppet::count);
-    t.Field("label", &Puppet::label);
-    t.Field("mood", &Puppet::mood);
-    t.Field("picture", &Puppet::picture);
+    HOST_FIELD(t, alpha);
+    HOST_FIELD(t, tint);
+    HOST_FIELD(t, offset);
+    HOST_FIELD(t, flag);
+    HOST_FIELD(t, count);
+    HOST_FIELD(t, label);
+    HOST_FIELD(t, mood);
+    HOST_FIELD(t, picture);
     t.Operation("Hit", &Puppet::Hit);
     t.Operation("Note", &Puppet::Note);
     t.Operation("Amount", &Puppet::Amount);

@@ -30,19 +30,19 @@ private:
 HOST_ENUM(coretest::Mood, "Mood", {"Calm", 0}, {"Angry", 3})
 HOST_RECORD(coretest::Step)
 HOST_DEFINE_RECORD(coretest::Step, "Step") {
-    r.Field("seconds", &coretest::Step::seconds);
-    r.Field("text", &coretest::Step::text);
-    r.Field("mood", &coretest::Step::mood);
+    HOST_FIELD(r, seconds);
+    HOST_FIELD(r, text);
+    HOST_FIELD(r, mood);
 }
 
 namespace coretest {
 HOST_REGISTER_COMPONENT(WithEverything, 0) {
-    t.Field("steps", &WithEverything::steps);
-    t.Field("target", &WithEverything::target);
-    t.Field("other", &WithEverything::other);
-    t.Field("mood", &WithEverything::mood);
-    t.Field("mask", &WithEverything::mask);
-    t.Field("_running", &WithEverything::_running);
+    HOST_FIELD(t, steps);
+    HOST_FIELD(t, target);
+    HOST_FIELD(t, other);
+    HOST_FIELD(t, mood);
+    HOST_FIELD(t, mask);
+    HOST_FIELD(t, _running);
 }
 }  // namespace coretest
 

@@ -8,9 +8,9 @@ std::vector<std::string>& Calls() {
 }
 
 HOST_REGISTER_COMPONENT(Recorder, 0) {
-    t.Field("counter", &Recorder::counter);
-    t.Field("speed", &Recorder::speed);
-    t.Field("label", &Recorder::label);
+    HOST_FIELD(t, counter);
+    HOST_FIELD(t, speed);
+    HOST_FIELD(t, label);
     t.Operation("Bump", &Recorder::Bump);
     t.Operation("AddAmount", &Recorder::AddAmount);
 }

@@ -31,17 +31,17 @@ struct SaveRec {
 HOST_RECORD(datatest::AttachRec)
 HOST_RECORD(datatest::SaveRec)
 HOST_DEFINE_RECORD(datatest::AttachRec, "AttachRec") {
-    r.Field("name", &datatest::AttachRec::name);
-    r.Field("active", &datatest::AttachRec::active);
-    r.Field("lpx", &datatest::AttachRec::lpx);
-    r.Field("lpy", &datatest::AttachRec::lpy);
+    HOST_FIELD(r, name);
+    HOST_FIELD(r, active);
+    HOST_FIELD(r, lpx);
+    HOST_FIELD(r, lpy);
 }
 HOST_DEFINE_RECORD(datatest::SaveRec, "SaveRec") {
-    r.Field("scene", &datatest::SaveRec::scene);
-    r.Field("px", &datatest::SaveRec::px);
-    r.Field("py", &datatest::SaveRec::py);
-    r.Field("pz", &datatest::SaveRec::pz);
-    r.Field("attaches", &datatest::SaveRec::attaches);
+    HOST_FIELD(r, scene);
+    HOST_FIELD(r, px);
+    HOST_FIELD(r, py);
+    HOST_FIELD(r, pz);
+    HOST_FIELD(r, attaches);
 }
 
 namespace {

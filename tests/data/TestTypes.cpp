@@ -4,17 +4,17 @@
 #include <sstream>
 
 HOST_DEFINE_RECORD(datatest::Inner, "Inner") {
-    r.Field("count", &datatest::Inner::count);
-    r.Field("weights", &datatest::Inner::weights);
+    HOST_FIELD(r, count);
+    HOST_FIELD(r, weights);
 }
 
 HOST_DEFINE_RECORD(datatest::Step, "Step") {
-    r.Field("seconds", &datatest::Step::seconds);
-    r.Field("text", &datatest::Step::text);
-    r.Field("mood", &datatest::Step::mood);
-    r.Field("offset", &datatest::Step::offset);
-    r.Field("inner", &datatest::Step::inner);
-    r.Field("who", &datatest::Step::who);
+    HOST_FIELD(r, seconds);
+    HOST_FIELD(r, text);
+    HOST_FIELD(r, mood);
+    HOST_FIELD(r, offset);
+    HOST_FIELD(r, inner);
+    HOST_FIELD(r, who);
 }
 
 namespace datatest {
@@ -32,36 +32,36 @@ void RegisterBlobLoader() {
 }
 
 HOST_REGISTER_COMPONENT(Target, 0) {
-    t.Field("hits", &Target::hits);
+    HOST_FIELD(t, hits);
     t.Operation("Hit", &Target::Hit);
     t.Operation("HitWith", &Target::HitWith);
 }
 
 HOST_REGISTER_COMPONENT(Everything, 0) {
-    t.Field("flag", &Everything::flag);
-    t.Field("count", &Everything::count);
-    t.Field("speed", &Everything::speed);
-    t.Field("label", &Everything::label);
-    t.Field("mood", &Everything::mood);
-    t.Field("v2", &Everything::v2);
-    t.Field("v3", &Everything::v3);
-    t.Field("v4", &Everything::v4);
-    t.Field("rot", &Everything::rot);
-    t.Field("tint", &Everything::tint);
-    t.Field("mask", &Everything::mask);
-    t.Field("key", &Everything::key);
-    t.Field("other", &Everything::other);
-    t.Field("target", &Everything::target);
-    t.Field("place", &Everything::place);
-    t.Field("blob", &Everything::blob);
-    t.Field("numbers", &Everything::numbers);
-    t.Field("others", &Everything::others);
-    t.Field("steps", &Everything::steps);
-    t.Field("step", &Everything::step);
-    t.Field("onDone", &Everything::onDone);
-    t.Field("ease", &Everything::ease);
-    t.Field("spawn", &Everything::spawn);
-    t.Field("_running", &Everything::_running);
+    HOST_FIELD(t, flag);
+    HOST_FIELD(t, count);
+    HOST_FIELD(t, speed);
+    HOST_FIELD(t, label);
+    HOST_FIELD(t, mood);
+    HOST_FIELD(t, v2);
+    HOST_FIELD(t, v3);
+    HOST_FIELD(t, v4);
+    HOST_FIELD(t, rot);
+    HOST_FIELD(t, tint);
+    HOST_FIELD(t, mask);
+    HOST_FIELD(t, key);
+    HOST_FIELD(t, other);
+    HOST_FIELD(t, target);
+    HOST_FIELD(t, place);
+    HOST_FIELD(t, blob);
+    HOST_FIELD(t, numbers);
+    HOST_FIELD(t, others);
+    HOST_FIELD(t, steps);
+    HOST_FIELD(t, step);
+    HOST_FIELD(t, onDone);
+    HOST_FIELD(t, ease);
+    HOST_FIELD(t, spawn);
+    HOST_FIELD(t, _running);
     t.Operation("Ping", &Everything::Ping);
     t.Operation("SetMood", &Everything::SetMood);
 }
@@ -75,7 +75,7 @@ std::vector<std::string>& Calls() {
     return calls;
 }
 
-HOST_REGISTER_COMPONENT(Probe, 0) { t.Field("partner", &Probe::partner); }
+HOST_REGISTER_COMPONENT(Probe, 0) { HOST_FIELD(t, partner); }
 HOST_REGISTER_COMPONENT(EarlyProbe, -1000) {}
 
 }  // namespace datatest

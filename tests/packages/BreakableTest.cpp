@@ -28,10 +28,10 @@ class Marker : public Component {
 };
 
 HOST_REGISTER_COMPONENT(TestRenderer, 0) {
-    t.Field("color", &TestRenderer::color);
-    t.Field("points", &TestRenderer::points);
+    HOST_FIELD(t, color);
+    HOST_FIELD(t, points);
 }
-HOST_REGISTER_COMPONENT(Marker, 0) { t.Field("value", &Marker::value); }
+HOST_REGISTER_COMPONENT(Marker, 0) { HOST_FIELD(t, value); }
 
 }  // namespace packtest
 

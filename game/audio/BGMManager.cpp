@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/fade/FadeTimes.h"
 #include "game/settings/GameSettings.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -20,8 +21,6 @@ Ref<BGMManager>& InstanceRef() {
     static Ref<BGMManager> instance;
     return instance;
 }
-
-constexpr float kShortestFade = 0.0001f;
 
 }  // namespace
 
@@ -52,7 +51,7 @@ void BGMManager::OnCreate() {
     //    and this manager goes, start clip or not.
     if (BGMManager* existing = Instance(); existing && existing != this) {
         if (startClip) {
-            float f = std::max(existing->defaultFade, kShortestFade);
+            float f = std::max(existing->defaultFade, fade::kShortestFade);
             existing->CrossFade(startClip, f, f, false);
             Log::Info("[BGM] Handoff '" + startClip->name() + "' → persistent");
         }
@@ -168,7 +167,8 @@ void BGMManager::EnsureDualSources() {
         active->SetClip(templ->clip());
         active->SetTime(templ->time());
         active->SetLoop(templ->loop());
-        SetBaseVolume(active, Clamp01(templ->volume() / std::max(masterVolume * curtainScale, kShortestFade)));
+        SetBaseVolume(active,
+                      Clamp01(templ->volume() / std::max(masterVolume * curtainScale, fade::kShortestFade)));
         active->Play();
         templ->Stop();
         templ->SetClip(nullptr);
@@ -185,7 +185,7 @@ Routine BGMManager::CoCrossFade(std::shared_ptr<AudioClip> newClip, float outT, 
     Ref<AudioSource> to = Inactive();
     // 3. The same clip goes on playing: only its level comes back.
     if (from && from->clip() == newClip && !restartIfSame) {
-        co_await FadeSource(from, GetBaseVolume(from.Get()), 1.0f, std::max(inT, kShortestFade), false);
+        co_await FadeSource(from, GetBaseVolume(from.Get()), 1.0f, std::max(inT, fade::kShortestFade), false);
         co_return;
     }
     // 4. The incoming source starts the clip from silence.
@@ -199,8 +199,8 @@ Routine BGMManager::CoCrossFade(std::shared_ptr<AudioClip> newClip, float outT, 
         t->Play();
     }
     // 5.-6. Both linear fades on one timer.
-    inT = std::max(inT, kShortestFade);
-    outT = std::max(outT, kShortestFade);
+    inT = std::max(inT, fade::kShortestFade);
+    outT = std::max(outT, fade::kShortestFade);
     const float b0 = GetBaseVolume(from.Get());
     float t = 0.0f;
     while (t < std::max(inT, outT)) {
@@ -225,7 +225,7 @@ Routine BGMManager::CoCrossFade(std::shared_ptr<AudioClip> newClip, float outT, 
 
 Routine BGMManager::FadeSource(Ref<AudioSource> s, float fromBase, float toBase, float seconds, bool stopWhenZero) {
     if (!s) co_return;
-    seconds = std::max(seconds, kShortestFade);
+    seconds = std::max(seconds, fade::kShortestFade);
     float t = 0.0f;
     while (t < seconds) {
         t += Time::UnscaledFrameTime();

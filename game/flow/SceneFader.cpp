@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/audio/BGMManager.h"
+#include "game/fade/FadeTimes.h"
 #include "host/core/Engine.h"
 #include "host/core/SceneObject.h"
 #include "host/ui/Canvas.h"
@@ -18,7 +19,6 @@ using namespace host;
 
 namespace {
 
-constexpr float kShortestFade = 0.0001f;
 constexpr float kVisibleAlpha = 0.001f;
 constexpr int kOverlaySortOrder = 32767;
 
@@ -208,7 +208,7 @@ Routine SceneFader::FadeTo(float target, float seconds, bool forceUnscaled) {
 Routine SceneFader::FadeToImpl(float target, float seconds, bool forceUnscaled) {
     // 1. From the overlay's alpha, along the curve (the default ease when it has no keys).
     const float from = alpha();
-    seconds = std::max(seconds, kShortestFade);
+    seconds = std::max(seconds, fade::kShortestFade);
     const Curve fallback = Curve::EaseInOut();
     const Curve& curve = ease.keys.empty() ? fallback : ease;
     float t = 0.0f;
@@ -271,7 +271,7 @@ Routine SceneFader::CoFadeInUI(float seconds) {
     });
     for (const Ref<CanvasGroup>& g : groups) g->alpha = 0.0f;
     // 2.-3. Linear, on unscaled time.
-    seconds = std::max(seconds, kShortestFade);
+    seconds = std::max(seconds, fade::kShortestFade);
     float t = 0.0f;
     while (t < seconds) {
         t += Time::UnscaledFrameTime();

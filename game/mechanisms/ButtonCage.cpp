@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/fade/FadeTimes.h"
 #include "host/core/Engine.h"
 #include "host/core/Random.h"
 
@@ -51,7 +52,6 @@ HOST_REGISTER_COMPONENT(ButtonCage, 0) {
 }
 
 namespace {
-constexpr float kShortest = 0.0001f;
 constexpr double kPollSeconds = 0.05;
 }  // namespace
 
@@ -78,7 +78,8 @@ void ButtonCage::StartCageMove() {
         AudioSource* click = buttonSFXSource.Get();
         if (click && buttonSFXClip) click->PlayOneShot(buttonSFXClip, buttonSFXVolume);
         if (Transform* b = button.Get())
-            StartRoutine(LerpLocalPosition(b, b->localPosition(), buttonTargetPos, std::max(buttonPressTime, kShortest)));
+            StartRoutine(LerpLocalPosition(b, b->localPosition(), buttonTargetPos,
+                                           std::max(buttonPressTime, fade::kShortestFade)));
         StartMoveLoop();
     }
     // 3. One waiting routine per press cycle.
@@ -98,7 +99,8 @@ void ButtonCage::StartMoveLoop() {
     AudioSource* s = moveLoopSource.Get();
     if (!StartLoopSilent(s, moveLoopClip, moveSpatialBlend)) return;
     _loopFadeCo.Stop();
-    _loopFadeCo = StartRoutine(FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, kShortest)));
+    _loopFadeCo = StartRoutine(
+        FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, fade::kShortestFade)));
 }
 
 bool ButtonCage::LegacyThreadReady() const {
@@ -181,17 +183,19 @@ Routine ButtonCage::CageMove() {
     SetAll(finishObjects, false);
     // 2.-4. Two segments, each from where the cage is, with an optional pause between them.
     if (Transform* c = cage.Get())
-        co_await LerpLocalPosition(c, c->localPosition(), cageTargetPos1, std::max(cageMoveTime1, kShortest));
+        co_await LerpLocalPosition(c, c->localPosition(), cageTargetPos1,
+                                   std::max(cageMoveTime1, fade::kShortestFade));
     if (waitBetweenSegments > 0.0f) co_await WaitSeconds(waitBetweenSegments);
     if (Transform* c = cage.Get())
-        co_await LerpLocalPosition(c, c->localPosition(), cageTargetPos2, std::max(cageMoveTime2, kShortest));
+        co_await LerpLocalPosition(c, c->localPosition(), cageTargetPos2,
+                                   std::max(cageMoveTime2, fade::kShortestFade));
     // 5. Arrived.
     SetAll(movingObjects, false);
     SetAll(finishObjects, true);
     // 6. The loop fades out and stops.
     if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
         _loopFadeCo.Stop();
-        co_await FadeOutAndStop(s, std::max(moveFadeOut, kShortest));
+        co_await FadeOutAndStop(s, std::max(moveFadeOut, fade::kShortestFade));
     }
 }
 

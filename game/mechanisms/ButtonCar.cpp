@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/fade/FadeTimes.h"
 #include "game/mechanisms/MechanismSupport.h"
 #include "host/core/Engine.h"
 #include "host/physics/Collider.h"
@@ -55,7 +56,6 @@ HOST_REGISTER_COMPONENT(WindHearAreaRelay, 0) {
 }
 
 namespace {
-constexpr float kShortest = 0.0001f;
 
 void SetAll(const std::vector<Ref<SceneObject>>& objects, bool active) {
     for (const Ref<SceneObject>& r : objects)
@@ -105,7 +105,9 @@ void ButtonCar::HandleButtonHit() {
     AudioSource* click = buttonSFXSource.Get();
     if (click && buttonSFXClip) click->PlayOneShot(buttonSFXClip, buttonSFXVolume);
     // 3. The button sinks all the way.
-    if (button) StartRoutine(LerpLocalPosition(button, _buttonInitPos, fullPressLocalPos, std::max(pressTime, kShortest)));
+    if (button)
+        StartRoutine(LerpLocalPosition(button, _buttonInitPos, fullPressLocalPos,
+                                       std::max(pressTime, fade::kShortestFade)));
     // 4. Wind on.
     if (SceneObject* w = windObject.Get()) w->SetActive(true);
     StartWindLoop();
@@ -135,19 +137,21 @@ Routine ButtonCar::CoSequence() {
         s->SetClip(moveLoopClip);
         s->SetVolume(0.0f);
         s->Play();
-        co_await FadeVolume(s, moveLoopVolume, std::max(moveFadeIn, kShortest));
+        co_await FadeVolume(s, moveLoopVolume, std::max(moveFadeIn, fade::kShortestFade));
     }
     // 3.-5. Two segments, each from where the car is, with an optional pause between them.
     if (Transform* c = car.Get())
-        co_await LerpLocalPosition(c, c->localPosition(), carTargetLocalPos1, std::max(carMoveTime1, kShortest));
+        co_await LerpLocalPosition(c, c->localPosition(), carTargetLocalPos1,
+                                   std::max(carMoveTime1, fade::kShortestFade));
     if (waitBetweenSegments > 0.0f) co_await WaitSeconds(waitBetweenSegments);
     if (Transform* c = car.Get())
-        co_await LerpLocalPosition(c, c->localPosition(), carTargetLocalPos2, std::max(carMoveTime2, kShortest));
+        co_await LerpLocalPosition(c, c->localPosition(), carTargetLocalPos2,
+                                   std::max(carMoveTime2, fade::kShortestFade));
     // 6. Arrived: the way is free.
     SetAll(wallsDuringMove, false);
     // 7. The drive loop fades out and stops.
     if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
-        co_await FadeVolume(s, 0.0f, std::max(moveFadeOut, kShortest));
+        co_await FadeVolume(s, 0.0f, std::max(moveFadeOut, fade::kShortestFade));
         if ((s = moveLoopSource.Get())) {
             s->Stop();
             s->SetClip(nullptr);
@@ -168,7 +172,7 @@ void ButtonCar::OnHearExit() {
     AudioSource* s = windLoopSource.Get();
     if (!s || !s->isPlaying()) return;
     _windFadeCo.Stop();
-    _windFadeCo = StartRoutine(FadeVolume(s, 0.0f, std::max(windFadeOut, kShortest)));
+    _windFadeCo = StartRoutine(FadeVolume(s, 0.0f, std::max(windFadeOut, fade::kShortestFade)));
 }
 
 void ButtonCar::ResetSceneLike(bool /*instant*/) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/fade/FadeTimes.h"
 #include "host/core/Engine.h"
 #include "host/core/Random.h"
 
@@ -44,7 +45,6 @@ HOST_REGISTER_COMPONENT(ButtonDoor, 0) {
 }
 
 namespace {
-constexpr float kShortest = 0.0001f;
 constexpr double kPollSeconds = 0.05;
 }  // namespace
 
@@ -65,7 +65,7 @@ void ButtonDoor::StartDoorMove() {
         AudioSource* click = buttonSFXSource.Get();
         if (click && buttonSFXClip) click->PlayOneShot(buttonSFXClip, buttonSFXVolume);
         StartRoutine(LerpLocalPosition(button, _buttonInitLocalPos, buttonTargetPos,
-                                       std::max(buttonPressTime, kShortest)));
+                                       std::max(buttonPressTime, fade::kShortestFade)));
         StartMoveLoop();
     }
     // 3. One waiting routine per press cycle.
@@ -79,7 +79,8 @@ void ButtonDoor::StartMoveLoop() {
     AudioSource* s = moveLoopSource.Get();
     if (!StartLoopSilent(s, moveLoopClip, moveSpatialBlend)) return;
     _loopFadeCo.Stop();
-    _loopFadeCo = StartRoutine(FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, kShortest)));
+    _loopFadeCo = StartRoutine(
+        FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, fade::kShortestFade)));
 }
 
 bool ButtonDoor::ThreadConditionPasses() const {
@@ -145,11 +146,12 @@ Routine ButtonDoor::DoorMove() {
     // 2. Rise from where the door is to the open height.
     StopJamShake();
     const Vector3 from = door->localPosition();
-    co_await LerpLocalPosition(door, from, {from.x, doorTargetHeight, from.z}, std::max(doorMoveTime, kShortest));
+    co_await LerpLocalPosition(door, from, {from.x, doorTargetHeight, from.z},
+                               std::max(doorMoveTime, fade::kShortestFade));
     // 3. The loop fades out and stops.
     if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
         _loopFadeCo.Stop();
-        co_await FadeOutAndStop(s, std::max(moveFadeOut, kShortest));
+        co_await FadeOutAndStop(s, std::max(moveFadeOut, fade::kShortestFade));
     }
     // 4. What the open door removes and reveals.
     if (SceneObject* o = objectToDelete.Get()) Destroy(o);

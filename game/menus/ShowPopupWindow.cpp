@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/camera/CameraShake.h"
+#include "game/fade/FadeTimes.h"
 #include "host/core/Log.h"
 #include "host/core/SceneObject.h"
 #include "host/core/Transform.h"
@@ -14,7 +15,6 @@ namespace game {
 using namespace host;
 
 namespace {
-constexpr float kShortestFade = 0.0001f;
 constexpr float kMaxVolume = 5.0f;
 }  // namespace
 
@@ -70,7 +70,8 @@ Routine ShowPopupWindow::DropObject() {
         s->SetSpatialBlend(dropSpatialBlend);
         s->SetVolume(0.0f);
         s->Play();
-        co_await CoFade(dropLoopSource, Clamp(dropLoopVolume, 0.0f, kMaxVolume), std::max(dropFadeIn, kShortestFade));
+        co_await CoFade(dropLoopSource, Clamp(dropLoopVolume, 0.0f, kMaxVolume),
+                        std::max(dropFadeIn, fade::kShortestFade));
     }
     // 2. The object moves to its place over 2 seconds of game time.
     if (Transform* drop = objectToDrop.Get()) {
@@ -91,7 +92,7 @@ Routine ShowPopupWindow::DropObject() {
     }
     // 4. The loop fades out and stops.
     if (AudioSource* s = dropLoopSource.Get(); s && s->isPlaying()) {
-        co_await CoFade(dropLoopSource, 0.0f, std::max(dropFadeOut, kShortestFade));
+        co_await CoFade(dropLoopSource, 0.0f, std::max(dropFadeOut, fade::kShortestFade));
         if (AudioSource* still = dropLoopSource.Get()) {
             still->Stop();
             still->SetClip(nullptr);
@@ -104,7 +105,7 @@ Routine ShowPopupWindow::CoFade(Ref<AudioSource> src, float to, float seconds) {
     if (!s) co_return;
     const float from = s->volume();
     Tween fade;
-    fade.duration = std::max(seconds, kShortestFade);
+    fade.duration = std::max(seconds, fade::kShortestFade);
     fade.timeBase = TimeBase::Game;
     fade.write = [src, from, to](float k, bool atEnd) {
         AudioSource* a = src.Get();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/story/FadeToolkit.h"
+#include "game/fade/FadeToolkit.h"
 #include "host/core/Component.h"
 #include "host/core/Curve.h"
 #include "host/core/SceneEvent.h"

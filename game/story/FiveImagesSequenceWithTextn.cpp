@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/audio/BGMManager.h"
+#include "game/fade/FadeToolkit.h"
 #include "game/flow/SceneFader.h"
-#include "game/story/FadeToolkit.h"
 #include "host/core/Log.h"
 #include "host/core/Math.h"
 #include "host/core/SceneObject.h"

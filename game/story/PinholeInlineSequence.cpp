@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "game/story/FadeToolkit.h"
+#include "game/fade/FadeToolkit.h"
 #include "host/core/Tween.h"
 #include "host/render/Material.h"
 #include "host/render/Renderer.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/story/FadeIn.h"
-#include "game/story/FadeToolkit.h"
+#include "game/fade/FadeIn.h"
+#include "game/fade/FadeToolkit.h"
 #include "game/threads/Pinhole.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"

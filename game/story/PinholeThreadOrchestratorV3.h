@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/story/FadeToolkit.h"
+#include "game/fade/FadeToolkit.h"
 #include "host/core/Component.h"
 #include "host/core/Math.h"
 #include "host/core/SceneObject.h"

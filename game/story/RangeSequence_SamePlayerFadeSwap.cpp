@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "game/fade/FadeToolkit.h"
 #include "game/player/PlayerController.h"
-#include "game/story/FadeToolkit.h"
 #include "host/core/Engine.h"
 #include "host/core/Math.h"
 #include "host/core/Tween.h"

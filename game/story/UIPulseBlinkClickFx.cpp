@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "game/audio/BGMManager.h"
+#include "game/fade/FadeTimes.h"
+#include "game/fade/FadeToolkit.h"
 #include "game/flow/SceneFader.h"
 #include "game/menus/MenuAltBg.h"
-#include "game/story/FadeToolkit.h"
 #include "game/story/TwoCharsScrollMaskedStable.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -90,7 +91,6 @@ fade::FadeStyle Style() {
     return s;
 }
 
-constexpr float kShortest = 0.0001f;
 // How long the music is lowered before the scene change, in real seconds.
 constexpr float kMusicDownSeconds = 0.8f;
 
@@ -212,7 +212,7 @@ void Fx::OnClicked() {
 }
 
 Routine Fx::CoFadeInSequence() {
-    const float d = std::max(fadeInSeconds, kShortest);
+    const float d = std::max(fadeInSeconds, fade::kShortestFade);
 
     // 1. Nothing to present.
     if (!fadeInTarget && !fadeInTarget2 && !fadeInTarget3 && !fadeInTarget4 && !fadeInTarget5) {
@@ -293,12 +293,13 @@ Routine Fx::CoFadeInSequence() {
             std::vector<Ref<CanvasGroup>> groups;
             groups.emplace_back(g);
             co_await fade::FadeCanvasGroups(std::move(groups), start, Clamp01(seg4ObjectTargetAlpha),
-                                            std::max(seg4FadeInTime, kShortest), Style());
+                                            std::max(seg4FadeInTime, fade::kShortestFade), Style());
         }
         if (UiText* text = seg4SingleText.Get()) {
             if (!text->object().activeSelf()) text->object().SetActive(true);
             fade::SetTextAlpha(text, 0.0f);
-            co_await fade::FadeTextToAlpha(seg4SingleText, 1.0f, std::max(seg4TextFadeInTime, kShortest), Style());
+            co_await fade::FadeTextToAlpha(seg4SingleText, 1.0f,
+                                           std::max(seg4TextFadeInTime, fade::kShortestFade), Style());
         }
         if (seg4HoldBeforeScroll > 0.0f) co_await WaitRealSeconds(seg4HoldBeforeScroll);
         if (TwoCharsScrollMaskedStable* scroller = seg4Scroller.Get()) {

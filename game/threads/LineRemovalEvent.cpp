@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/story/FadeToolkit.h"
+#include "game/fade/FadeToolkit.h"
 #include "host/core/Engine.h"
-#include "host/core/Tween.h"
 #include "host/core/Transform.h"
+#include "host/core/Tween.h"
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
 

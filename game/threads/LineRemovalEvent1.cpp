@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "game/fade/FadeTimes.h"
 #include "host/core/Engine.h"
-#include "host/core/Tween.h"
 #include "host/core/Transform.h"
+#include "host/core/Tween.h"
 
 namespace game {
 
 using namespace host;
 
 namespace {
-constexpr float kCageSoundShortest = 0.0001f;
 constexpr float kVolumeCap = 5.0f;
 }  // namespace
 
@@ -104,7 +104,7 @@ Routine LineRemovalEvent1::CoDropCage() {
             src->SetLoop(true);
             src->Play();
             co_await line_removal::CoFade(sound, std::clamp(cageMoveVolume, 0.0f, kVolumeCap),
-                                          std::max(cageFadeIn, kCageSoundShortest));
+                                          std::max(cageFadeIn, fade::kShortestFade));
         }
     }
     // 2. By dropOffset over dropTime seconds: each step places the cage, then its time runs.
@@ -122,7 +122,7 @@ Routine LineRemovalEvent1::CoDropCage() {
     }
     // 3. The sound fades out and stops.
     if (AudioSource* src = sound.Get(); src && src->isPlaying()) {
-        co_await line_removal::CoFade(sound, 0.0f, std::max(cageFadeOut, kCageSoundShortest));
+        co_await line_removal::CoFade(sound, 0.0f, std::max(cageFadeOut, fade::kShortestFade));
         if ((src = sound.Get())) {
             src->Stop();
             src->SetClip(nullptr);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "game/fade/FadeIn.h"
 #include "game/player/PlayerController.h"
-#include "game/story/FadeIn.h"
 #include "game/threads/PinholeWithUI.h"
 #include "game/threads/PulseLight.h"
 #include "host/anim/Animator.h"

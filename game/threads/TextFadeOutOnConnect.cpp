@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/fade/FadeTimes.h"
 #include "game/threads/Pinhole.h"
 #include "host/core/Tween.h"
 
@@ -31,7 +32,7 @@ Routine TextFadeOutOnConnect::FadeOut() {
     if (!text) co_return;
     const float a0 = text->color.a;
     Tween tween;
-    tween.duration = std::max(fadeDuration, 0.0001f);
+    tween.duration = std::max(fadeDuration, fade::kShortestFade);
     tween.timeBase = TimeBase::Game;
     tween.write = [ref = text3D, a0](float k, bool atEnd) {
         WorldText* t = ref.Get();

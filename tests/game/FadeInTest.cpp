@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/mechanisms/MoveAndScale.h"
-#include "game/story/FadeIn.h"
+#include "game/fade/FadeIn.h"
+#include "game/fade/MoveAndScale.h"
 #include "host/core/Engine.h"
 #include "host/render/SpriteRenderer.h"
 #include "host/ui/CanvasGroup.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/story/FadeToolkit.h"
+#include "game/fade/FadeToolkit.h"
 #include "host/core/Engine.h"
 #include "host/render/Material.h"
 #include "host/render/MeshRenderer.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "game/story/PinholeInlineSequence.h"
+#include "game/story/ThreadOnlyUiGuardForSequence.h"
 #include "game/threads/Pinhole.h"
 #include "game/threads/TextFadeOutOnConnect.h"
-#include "game/threads/ThreadOnlyUiGuardForSequence.h"
 #include "host/core/Engine.h"
 #include "host/render/Material.h"
 #include "host/render/MeshRenderer.h"

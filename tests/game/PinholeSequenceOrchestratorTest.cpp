@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/story/FadeIn.h"
+#include "game/fade/FadeIn.h"
 #include "game/story/PinholeSequenceOrchestrator.h"
 #include "game/threads/Pinhole.h"
 #include "host/core/Engine.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "game/fade/FadeIn.h"
 #include "game/player/PlayerController.h"
-#include "game/story/FadeIn.h"
 #include "game/threads/Pinhole.h"
 #include "game/threads/PinholeWithUI.h"
 #include "game/threads/PulseLight.h"

@@ -1,9 +1,9 @@
-#include "game/story/FadeIn.h"
+#include "game/fade/FadeIn.h"
 
 #include <algorithm>
 
-#include "game/mechanisms/MoveAndScale.h"
-#include "game/story/FadeToolkit.h"
+#include "game/fade/FadeToolkit.h"
+#include "game/fade/MoveAndScale.h"
 #include "host/core/Engine.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "game/story/FadeToolkit.h"
+#include "game/fade/FadeToolkit.h"
 
 #include <algorithm>
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "game/fade/FadeTimes.h"
 #include "host/core/Curve.h"
 #include "host/core/Object.h"
 #include "host/core/Routine.h"
@@ -38,8 +39,6 @@ class SpriteRenderer;
 
 namespace game::fade {
 
-// The shortest fade most sequences allow; shorter durations are raised to it.
-inline constexpr float kShortestFade = 0.0001f;
 // A canvas group takes pointer input after a fade only when its final alpha is above this.
 inline constexpr float kGroupInputAlpha = 0.001f;
 

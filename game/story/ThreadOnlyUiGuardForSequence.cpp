@@ -1,4 +1,4 @@
-#include "game/threads/ThreadOnlyUiGuardForSequence.h"
+#include "game/story/ThreadOnlyUiGuardForSequence.h"
 
 #include <algorithm>
 

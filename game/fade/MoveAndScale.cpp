@@ -1,7 +1,8 @@
-#include "game/mechanisms/MoveAndScale.h"
+#include "game/fade/MoveAndScale.h"
 
 #include <algorithm>
 
+#include "game/fade/FadeTimes.h"
 #include "host/core/Engine.h"
 #include "host/core/SceneObject.h"
 #include "host/core/Tween.h"
@@ -66,7 +67,7 @@ Routine MoveAndScale::CoRun(Ref<MoveAndScale> self) {
     const Vector3 endScale = EndOf(baseScale, m->deltaLocalScale, startScale, *m);
     Tween move;
     move.duration = m->duration;
-    move.shortest = 0.0001f;
+    move.shortest = fade::kShortestFade;
     move.ease = SmoothStep01;
     move.stopWhen = [self] { return !self; };
     move.write = [self, startPos, startScale, endPos, endScale](float k, bool atEnd) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/settings/StartupOrder.h"
 #include "host/core/Engine.h"
 #include "host/core/SceneObject.h"
 #include "host/data/SceneLoader.h"
@@ -30,7 +31,7 @@ HOST_REGISTER_COMPONENT(SfxHub, 0) {
 }
 
 // The hub exists before the first scene is loaded.
-HOST_STARTUP_HOOK(SfxHubInstall) { SfxHub::Install(); }
+HOST_STARTUP_HOOK(SfxHubInstall, startup_order::kSoundHub) { SfxHub::Install(); }
 
 SfxHub* SfxHub::Instance() { return InstanceRef().Get(); }
 

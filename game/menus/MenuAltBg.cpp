@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "game/settings/StartupOrder.h"
 #include "host/core/Engine.h"
 #include "host/core/SceneObject.h"
 #include "host/data/Prefs.h"
@@ -12,7 +13,7 @@ namespace game {
 
 using namespace host;
 
-HOST_STARTUP_HOOK(MenuAltBgInstall) { MenuAltBg::Install(); }
+HOST_STARTUP_HOOK(MenuAltBgInstall, startup_order::kMenuBackground) { MenuAltBg::Install(); }
 
 namespace {
 // The key as a text for the type's description.

@@ -1,13 +1,8 @@
 #include "game/menus/PauseWindowModeButton.h"
 
-#include <cmath>
-
 #include "game/settings/GameSettings.h"
-#include "host/core/Math.h"
 #include "host/core/SceneObject.h"
 #include "host/data/Prefs.h"
-#include "host/data/SceneLoader.h"
-#include "host/render/Window.h"
 
 namespace game {
 
@@ -15,25 +10,13 @@ using namespace host;
 
 namespace {
 
-constexpr float kMinRatio = 0.3f;
-constexpr float kMaxRatio = 0.9f;
-constexpr float kStartupHeightRatio = 0.7f;
-
 // The key as a text for the type's description.
 const std::string& PrefKeyText() {
     static const std::string key = PauseWindowModeButton::PREF_KEY;
     return key;
 }
 
-// The nearest integer, a value exactly halfway going to the even one.
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
 }  // namespace
-
-// The window mode chosen in an earlier run, applied before the first scene loads, unless the
-// run chose the window's mode or size itself (--fullscreen, --width, --height, a replay's size):
-// the command line wins for the whole run.
-HOST_STARTUP_HOOK(WindowModeRestore) { PauseWindowModeButton::ApplyStoredMode(); }
 
 HOST_REGISTER_COMPONENT(PauseWindowModeButton, 0) {
     HOST_FIELD(t, label);
@@ -52,54 +35,24 @@ HOST_REGISTER_COMPONENT(PauseWindowModeButton, 0) {
     t.Operation("RefreshHoverLight", &PauseWindowModeButton::RefreshHoverLight);
 }
 
-PauseWindowModeButton::Size PauseWindowModeButton::WindowedSize(float heightRatio, int displayHeight) {
-    const double ratio = Clamp(heightRatio, kMinRatio, kMaxRatio);
-    Size s;
-    s.height = RoundHalfEven(ratio * displayHeight);
-    s.width = RoundHalfEven(static_cast<double>(s.height) * 16.0 / 9.0);
-    return s;
-}
-
-void PauseWindowModeButton::ApplyWindowMode(bool fullscreen, float heightRatio) {
-    if (fullscreen) {
-        Window::SetMode(WindowMode::Maximized);
-        Window::SetFullscreen(true);
-        return;
-    }
-    Window::SetMode(WindowMode::Windowed);
-    Window::SetFullscreen(false);
-    Size s = WindowedSize(heightRatio, Window::MainDisplayHeight());
-    Window::SetResolution(s.width, s.height, false);
-}
-
-void PauseWindowModeButton::ApplyStoredMode() {
-    Prefs& prefs = Prefs::Shared();
-    if (!prefs.HasKey(PREF_KEY)) return;
-    Window* window = Engine::Exists() ? Engine::Current().FindService<Window>() : nullptr;
-    if (window && window->modeChosenAtOpen()) return;
-    ApplyWindowMode(prefs.GetInt(PREF_KEY, 1) == 1, kStartupHeightRatio);
-}
-
-bool PauseWindowModeButton::WindowIsFullscreen() { return Window::Fullscreen() || Window::Mode() != WindowMode::Windowed; }
-
 // The button shows the mode the window is in and changes nothing: the stored choice was applied
 // when the game started (or the command line's mode holds), and a player's window keeps its size
 // and mode when the pause panel first appears.
 void PauseWindowModeButton::OnCreate() {
-    _isFullscreen = WindowIsFullscreen();
+    _isFullscreen = window_mode::IsFullscreen();
     UpdateLabel();
     HoverLightsOff();
 }
 
 // The settings panel (opened over the pause panel) can change the mode too: the label follows.
 void PauseWindowModeButton::OnFrame() {
-    if (WindowIsFullscreen() == _isFullscreen) return;
+    if (window_mode::IsFullscreen() == _isFullscreen) return;
     _isFullscreen = !_isFullscreen;
     UpdateLabel();
     if (_isPointerOver) RefreshHoverLight();
 }
 
-void PauseWindowModeButton::ApplyMode(bool fullscreen) { ApplyWindowMode(fullscreen, windowHeightRatio); }
+void PauseWindowModeButton::ApplyMode(bool fullscreen) { window_mode::Apply(fullscreen, windowHeightRatio); }
 
 void PauseWindowModeButton::UpdateLabel() {
     if (UiText* t = label.Get()) t->text = _isFullscreen ? fullscreenText : windowedText;

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "game/menus/PauseWindowModeButton.h"
+#include "game/settings/StartupOrder.h"
+#include "game/settings/WindowMode.h"
 #include "host/audio/AudioSource.h"
 #include "host/audio/MixerGroup.h"
 #include "host/core/Log.h"
@@ -51,14 +52,10 @@ void Save(const char* key, int value) {
 
 int ClampPercent(int p) { return p < 0 ? 0 : p > 100 ? 100 : p; }
 
-// The window mode's ratio of the display height for a windowed start, as the pause menu's
-// button uses it.
-constexpr float kWindowHeightRatio = 0.7f;
-
 }  // namespace
 
 // The settings of an earlier run, applied before the first scene loads.
-HOST_STARTUP_HOOK(GameSettingsRestore) { GameSettings::Load(Prefs::Shared()); }
+HOST_STARTUP_HOOK(GameSettingsRestore, startup_order::kSettings) { GameSettings::Load(Prefs::Shared()); }
 
 const std::shared_ptr<MixerGroup>& GameSettings::MusicGroup() {
     static const std::shared_ptr<MixerGroup> group = MixerGroup::Make("Music");
@@ -93,7 +90,7 @@ void GameSettings::Apply() {
     AudioSource::SetDefaultGroup(EffectsGroup());
     if (v.fullscreen && Engine::Exists() && Engine::Current().FindService<Window>() &&
         Window::Fullscreen() != *v.fullscreen)
-        PauseWindowModeButton::ApplyWindowMode(*v.fullscreen, kWindowHeightRatio);
+        window_mode::Apply(*v.fullscreen, window_mode::kDefaultHeightRatio);
 }
 
 int GameSettings::musicVolume() { return Current().musicVolume; }

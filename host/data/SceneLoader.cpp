@@ -1,5 +1,6 @@
 #include "host/data/SceneLoader.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -10,26 +11,33 @@
 namespace host {
 namespace {
 
-std::vector<std::pair<std::string, StartupHooks::Hook>>& Hooks() {
-    static std::vector<std::pair<std::string, StartupHooks::Hook>> hooks;
+// Kept in running order as hooks register.
+std::vector<StartupHooks::Entry>& Hooks() {
+    static std::vector<StartupHooks::Entry> hooks;
     return hooks;
 }
 
 }  // namespace
 
-void StartupHooks::Add(std::string name, Hook hook) { Hooks().emplace_back(std::move(name), hook); }
+void StartupHooks::Add(std::string name, int order, Hook hook) {
+    auto& hooks = Hooks();
+    auto before = std::find_if(hooks.begin(), hooks.end(), [&](const Entry& e) {
+        return e.order > order || (e.order == order && e.name > name);
+    });
+    hooks.insert(before, Entry{std::move(name), order, hook});
+}
 
-const std::vector<std::pair<std::string, StartupHooks::Hook>>& StartupHooks::All() { return Hooks(); }
+const std::vector<StartupHooks::Entry>& StartupHooks::All() { return Hooks(); }
 
 void SceneLoader::RunStartupHooks() {
     Project::EnsureLoaded();
     if (hooksRan_) return;
     hooksRan_ = true;
-    for (const auto& [name, hook] : Hooks()) {
+    for (const StartupHooks::Entry& entry : Hooks()) {
         try {
-            hook();
+            entry.hook();
         } catch (const std::exception& e) {
-            Log::Error("[SceneLoader] Start-up hook " + name + " failed: " + e.what());
+            Log::Error("[SceneLoader] Start-up hook " + entry.name + " failed: " + e.what());
         }
     }
 }

@@ -12,9 +12,11 @@
 // expression twice, so `co_await WaitUntil([op] { ... })` with the shared pointer captured by
 // copy corrupts memory there; WaitForLoad builds the condition outside the coroutine.)
 //
-// Start-up hooks run once per engine, before its first scene load:
+// Start-up hooks run once per engine, before its first scene load, in ascending order of the
+// number each one gives (hooks of the same number by name), never in the order the linker
+// happened to put their files:
 //
-//   HOST_STARTUP_HOOK(SfxHubInstall) { SfxHub::Install(); }
+//   HOST_STARTUP_HOOK(SfxHubInstall, 10) { SfxHub::Install(); }
 #pragma once
 
 #include <functional>
@@ -34,9 +36,15 @@ namespace host {
 class StartupHooks {
 public:
     using Hook = void (*)();
+    struct Entry {
+        std::string name;
+        int order = 0;
+        Hook hook = nullptr;
+    };
     // Registers a hook (from a static initialiser, through HOST_STARTUP_HOOK).
-    static void Add(std::string name, Hook hook);
-    static const std::vector<std::pair<std::string, Hook>>& All();
+    static void Add(std::string name, int order, Hook hook);
+    // Every hook, in the order they run.
+    static const std::vector<Entry>& All();
 };
 
 class SceneLoader : public Subsystem {
@@ -86,8 +94,8 @@ inline std::shared_ptr<SceneLoadOperation> LoadScene(int buildIndex, LoadMode mo
 
 }  // namespace host
 
-#define HOST_STARTUP_HOOK(Name)                                                                       \
+#define HOST_STARTUP_HOOK(Name, Order)                                                                \
     static void host_startup_##Name();                                                                \
     [[maybe_unused]] static const bool host_startup_registered_##Name =                               \
-        (::host::StartupHooks::Add(#Name, &host_startup_##Name), true);                               \
+        (::host::StartupHooks::Add(#Name, (Order), &host_startup_##Name), true);                      \
     static void host_startup_##Name()

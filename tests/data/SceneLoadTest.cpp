@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/core/Log.h"
 #include "host/data/Project.h"
@@ -27,7 +29,7 @@ bool g_hookSawObjects = false;
 
 }  // namespace
 
-HOST_STARTUP_HOOK(DataTestHook) {
+HOST_STARTUP_HOOK(DataTestHook, 0) {
     ++g_hookRuns;
     g_hookSawObjects = Engine::Current().ObjectCount() > 0;
     datatest::Calls().push_back("hook");
@@ -371,6 +373,19 @@ TEST_F(SceneLoading, StartupHooksRunOnceBeforeTheFirstLoad) {
     l.Load("Beta");
     fresh.Tick(1.0f / 60);
     EXPECT_EQ(g_hookRuns, before + 1);
+}
+
+// Hooks run by their numbers, equal numbers by name, whatever order their files were linked in
+// (the order they register in).
+TEST_F(SceneLoading, StartupHooksRunInTheOrderTheyNameNotTheOrderTheyRegister) {
+    static std::vector<std::string> ran;
+    StartupHooks::Add("Late", 20, [] { ran.push_back("Late"); });
+    StartupHooks::Add("SecondOfTen", 10, [] { ran.push_back("SecondOfTen"); });
+    StartupHooks::Add("Early", -5, [] { ran.push_back("Early"); });
+    StartupHooks::Add("FirstOfTen", 10, [] { ran.push_back("FirstOfTen"); });
+    Engine fresh;
+    fresh.Service<SceneLoader>().RunStartupHooks();
+    EXPECT_EQ(ran, (std::vector<std::string>{"Early", "FirstOfTen", "SecondOfTen", "Late"}));
 }
 
 TEST_F(SceneLoading, TemplateCopiesPointAtThemselves) {

@@ -4,6 +4,7 @@
 
 #include "game/menus/PauseMenu.h"
 #include "game/menus/PauseWindowModeButton.h"
+#include "game/settings/WindowMode.h"
 #include "host/audio/AudioSystem.h"
 #include "host/core/Log.h"
 #include "host/render/Window.h"
@@ -15,6 +16,7 @@
 using namespace host;
 using game::PauseMenu;
 using game::PauseWindowModeButton;
+namespace window_mode = game::window_mode;
 
 namespace {
 
@@ -181,7 +183,7 @@ TEST(PauseWindowMode, TheWindowIsSixteenByNineOfTheDisplayHeightShare) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ratio);
-        PauseWindowModeButton::Size s = PauseWindowModeButton::WindowedSize(c.ratio, c.display);
+        window_mode::Size s = window_mode::WindowedSize(c.ratio, c.display);
         EXPECT_EQ(s.width, c.w);
         EXPECT_EQ(s.height, c.h);
     }
@@ -212,7 +214,7 @@ TEST_F(PauseMenuTest, TheWindowModeButtonKeepsTheWindowUntilUsedAndRemembersTheC
     EXPECT_EQ(PrefsOnDisk().GetInt(PauseWindowModeButton::PREF_KEY, -1), 0);
 
     // Full screen set elsewhere (the settings panel): a new button shows it, the old one follows.
-    PauseWindowModeButton::ApplyWindowMode(true, 0.7f);
+    window_mode::Apply(true, 0.7f);
     auto* later = Build("Mode2", [](SceneObject* o) { return o->AddComponent<PauseWindowModeButton>(); });
     EXPECT_TRUE(later->isFullscreen());
     EXPECT_TRUE(Window::Fullscreen());
@@ -249,7 +251,7 @@ TEST_F(PauseMenuTest, TheStoredWindowModeIsAppliedAtStartUnlessTheRunChoseOne) {
             Prefs().SetInt(PauseWindowModeButton::PREF_KEY, c.stored);
         else
             Prefs().DeleteKey(PauseWindowModeButton::PREF_KEY);
-        PauseWindowModeButton::ApplyStoredMode();
+        window_mode::ApplyStored();
         EXPECT_EQ(Window::Fullscreen(), c.fullscreenAfter);
         EXPECT_EQ(Window::WindowHeight(), c.askedHeight);
         auto* b = Build("Mode", [](SceneObject* obj) { return obj->AddComponent<PauseWindowModeButton>(); });

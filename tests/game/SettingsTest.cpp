@@ -149,6 +149,17 @@ TEST_F(SettingsTest, EverySettingIsRememberedAndAppliedAtStart) {
     EXPECT_TRUE(Log::Contains("[Controls] \"PS_Bind_Jump_Key\" names no key (\"Spaec\")", LogLevel::Warning));
 }
 
+// The pause panel's window button and the settings panel both store a window mode; at start the
+// button's is applied first and the settings' full-screen choice after it, so the settings win.
+TEST_F(SettingsTest, TheSettingsFullScreenChoiceWinsOverTheWindowButtonsAtStart) {
+    Prefs().SetInt("TQ_WindowMode_IsFullscreen", 0);
+    Prefs().SetInt(GameSettings::kFullscreenKey, 1);
+    ASSERT_TRUE(Prefs().Save());
+    engine->Service<Window>();
+    engine->Service<SceneLoader>().RunStartupHooks();
+    EXPECT_TRUE(Window::Fullscreen());
+}
+
 // A stored binding that is no key or button name, or that binds an action this game does not
 // have, is one warning, and the binding stays the default.
 TEST_F(SettingsTest, EveryBrokenStoredBindingIsOneWarning) {

@@ -15,6 +15,12 @@ Mouse2::Mode Mouse2::s_LastMode = Mouse2::Mode::Regular;
 
 namespace {
 Ref<Mouse2> g_instance;  // the registered instance
+
+[[maybe_unused]] const bool g_followsPlayers = [] {
+    PlayerController::StateChanged().Add(
+        [](PlayerController&, PlayerState s) { Mouse2::FollowPlayerState(s); });
+    return true;
+}();
 }  // namespace
 
 HOST_REGISTER_COMPONENT(Mouse2, 0) {
@@ -64,6 +70,10 @@ Mouse2::Mode Mouse2::ModeForState(PlayerState s) {
         case PlayerState::Thread: return Mode::Thread;
         default: return Mode::Regular;
     }
+}
+
+void Mouse2::FollowPlayerState(PlayerState s) {
+    if (Mouse2* cursor = I()) cursor->SetMode(ModeForState(s));
 }
 
 // ---- lifecycle ---------------------------------------------------------------------------------

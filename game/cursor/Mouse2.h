@@ -70,6 +70,9 @@ class Mouse2 : public host::Component {
     bool IsPaused() const;
     bool IsInsideAny(const std::vector<host::Ref<host::UiRect>>& zones) const;
     static Mode ModeForState(PlayerState s);
+    // The look for a player's new state, on the cursor in charge (I()); every state change of a
+    // player comes here in the call that makes it (PlayerController::StateChanged).
+    static void FollowPlayerState(PlayerState s);
 
     void OnCreate() override;
     void OnEnable() override;

@@ -6,7 +6,6 @@
 
 #include "game/player/SpringPlacement.h"
 
-#include "game/cursor/Mouse2.h"
 #include "game/player/MobileInputUI.h"
 #include "game/player/PaperAirplane.h"
 #include "host/anim/Animator.h"
@@ -288,19 +287,16 @@ void PlayerController::LockJump(bool on) {
     if (on) isJumpPressed = false;
 }
 
+Event<PlayerController&, PlayerState>& PlayerController::StateChanged() {
+    static Event<PlayerController&, PlayerState> event;
+    return event;
+}
+
 void PlayerController::SetPlayerState(PlayerState s) {
     if (s == playerState) return;
     playerState = s;
     if (uiSwitchAudio) PlaySfxStacked(uiSwitchAudio, uiGain);
-    if (Mouse2* cursor = Mouse2::I()) {
-        if (s == PlayerState::Thread) {
-            cursor->SetThreadCursor();
-        } else if (s == PlayerState::Scissor) {
-            cursor->SetScissorCursor();
-        } else {
-            cursor->SetRegularCursor();
-        }
-    }
+    StateChanged().Raise(*this, s);
     if (SceneObject* blade = scissorBlade.Get()) blade->SetActive(s == PlayerState::Scissor);
 }
 

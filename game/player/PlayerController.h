@@ -10,6 +10,7 @@
 #include "host/audio/AudioClip.h"
 #include "host/audio/AudioSource.h"
 #include "host/core/Component.h"
+#include "host/core/Event.h"
 #include "host/core/Layers.h"
 #include "host/data/Template.h"
 #include "host/physics/PhysicsTypes.h"
@@ -87,6 +88,9 @@ class PlayerController : public host::Component {
     // ---- operations ----
     void SetPlayerState(PlayerState s);
     PlayerState GetPlayerState() const { return playerState; }
+    // Raised by SetPlayerState when the state changes, in the same call, with the player and its
+    // new state (the cursor's look follows it: game/cursor/Mouse2.cpp).
+    static host::Event<PlayerController&, PlayerState>& StateChanged();
     void LockMovement(bool on);
     void LockJump(bool on);
     void Jump();

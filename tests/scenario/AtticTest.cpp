@@ -41,6 +41,15 @@ bool Moved(const Dump& d, const char* path, const char* type) { return d.Field(p
 bool LiftCalled(const Dump& d) { return Moved(d, "LiftCall", "ButtonCage"); }
 bool DoorOpened(const Dump& d) { return Moved(d, "SlotDoor", "ButtonDoor"); }
 bool CageOut(const Dump& d) { return Moved(d, "CageCall", "ButtonCage"); }
+bool HoistCalled(const Dump& d) { return Moved(d, "HoistCall", "ButtonCage"); }
+
+// A mouse click at (x, y) of the replay's picture (y counts up from its bottom edge): how a
+// pinhole is picked in the thread state.
+std::vector<json> PointerClick(int frame, int x, int y) {
+    return {{{"frame", frame}, {"event", "pointerMove"}, {"x", x}, {"y", y}},
+            {{"frame", frame}, {"event", "pointerDown"}, {"button", 0}, {"x", x}, {"y", y}},
+            {{"frame", frame + 1}, {"event", "pointerUp"}, {"button", 0}, {"x", x}, {"y", y}}};
+}
 
 // The lift: it has gone up and shuttles above the loft, out of reach. A spring under the beam
 // bounces the head into its call button, the carriage comes down and the lift shuttles from the
@@ -117,14 +126,65 @@ TEST(Attic, TheCageCalledOutOfTheShelfIsTheStepUpToIt) {
                        EXPECT_NEAR(d.X("CageCall/Cage"), 56.8f, 0.01f);
                    }},
                   {2400, "sprung onto the cage", [](const Dump& d) { EXPECT_NEAR(d.Y("Player"), 6.81f, 0.05f); }},
-                  {2620, "sprung onto the shelf: the end popup",
+                  {2620, "sprung onto the shelf, by its checkpoint",
                    [](const Dump& d) {
                        EXPECT_NEAR(d.Y("Player"), 8.61f, 0.05f);
                        EXPECT_GT(d.X("Player"), 60.0f);
+                       EXPECT_FALSE(d.Active("EndPopup/Card")) << "the hoist is still ahead";
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 60.5f);
+                   }}});
+}
+
+// The hoist under the eaves: one thread for two road pairs. Threaded through the latch it takes
+// the partition away; the hoist's call button (a spring under its beam) only sinks and jams
+// while the pulley is empty; threaded through the pulley the thread leaves the latch (whose
+// partition stays gone), the carriage comes down, and the hoist carries the player up over the
+// fence to the hatch, where the end popup waits.
+TEST(Attic, OneThreadOpensTheLatchThenRunsTheHoistThroughItsPulley) {
+    FollowReplay("attic_hoist", kDemo,
+                 {{2925, "at the partition, the hoist up",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(d.Active("Latch/Wall"));
+                       EXPECT_LT(d.X("Player"), 78.8f);
+                       EXPECT_NEAR(d.Y("HoistCall/Carriage"), 12.0f, 0.01f);
+                   }},
+                  {2990, "the latch threaded: the partition is gone",
+                   [](const Dump& d) {
+                       EXPECT_FALSE(d.Active("Latch/Wall"));
+                       EXPECT_TRUE(d.Active("Latch/RoadThread"));
+                   }},
+                  {3200, "the head hit the call button with the pulley empty: it jams",
+                   [](const Dump& d) {
+                       EXPECT_EQ(d.Field("HoistCall", "ButtonCage", "isButtonPressed"), true);
+                       EXPECT_EQ(d.Field("HoistCall", "ButtonCage", "jamActive"), true);
+                       EXPECT_FALSE(HoistCalled(d));
+                       EXPECT_NEAR(d.Y("HoistCall/Carriage"), 12.0f, 0.1f) << "shaking where it hangs";
+                   }},
+                  {3360, "threaded through the pulley: the thread left the latch, the carriage comes",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(d.Active("Pulley/RoadThread"));
+                       EXPECT_EQ(d.Object("Latch/RoadThread"), nullptr);
+                       EXPECT_FALSE(d.Active("Latch/Wall")) << "the partition stays open";
+                       EXPECT_TRUE(HoistCalled(d));
+                   }},
+                  {3900, "the hoist down at the boards, its top flush with them",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.Y("HoistCall/Carriage"), 7.8f, 0.01f);
+                       EXPECT_NEAR(d.Y("HoistCall/Carriage/Hoist"), 7.6f, 0.01f);
+                   }},
+                  {4050, "carried up to the hatch",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.Y("HoistCall/Carriage/Hoist"), 11.83f, 0.01f);
+                       EXPECT_NEAR(d.Y("Player"), 12.84f, 0.05f);
+                   }},
+                  {4300, "on the hatch: the end popup",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.X("Player"), 90.0f);
+                       EXPECT_NEAR(d.Y("Player"), 12.81f, 0.05f);
                        EXPECT_TRUE(d.Active("EndPopup/Card"));
                        EXPECT_EQ(d.Field("EndPopup", "PopupWindow", "nextSceneName"), "")
                            << "the scene after the attic in the build list";
-                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 60.5f);
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 84.2f);
                    }}});
 }
 
@@ -132,7 +192,10 @@ TEST(Attic, TheCageCalledOutOfTheShelfIsTheStepUpToIt) {
 // does not bring the head up to it, and a spring at the shaft bounces the player below the loft
 // and into the shaft, from where he is back at the lift's checkpoint. At the ferry: an airplane
 // from the loft's edge falls short of the slot, and the player cannot pass under the door. At
-// the shelf: a spring at its face without the cage bounces below its top.
+// the shelf: a spring at its face without the cage bounces below its top. Under the eaves: a
+// spring at the partition bounces below its top; the call button pressed with the latch
+// threaded but the pulley empty keeps the hoist jammed where it hangs; a spring at the shaft's
+// fence bounces the player into the shaft, not up onto the hatch.
 TEST(Attic, NoPuzzleGivesWayToAJumpASpringOrAnAirplaneAlone) {
     struct Case {
         const char* name;
@@ -180,6 +243,27 @@ TEST(Attic, NoPuzzleGivesWayToAJumpASpringOrAnAirplaneAlone) {
              EXPECT_FALSE(CageOut(d));
              EXPECT_LT(d.X("Player"), 58.0f) << "against the shelf's face";
              EXPECT_LT(d.Y("Player"), 8.0f) << "bouncing below its top";
+         }},
+        {"attic_past_the_partition_by_a_spring", 2879,
+         {{Joystick(2930, 0.0)}, Tap(2945, 9, 700, 400), {Joystick(2960, -1.0), Joystick(2975, 1.0)}},
+         3300,
+         [](const Dump& d) {
+             EXPECT_TRUE(d.Active("Latch/Wall"));
+             EXPECT_LT(d.X("Player"), 78.8f) << "bouncing against the partition";
+         }},
+        {"attic_hoist_without_the_pulley", 3268, {}, 3900,
+         [](const Dump& d) {
+             EXPECT_FALSE(HoistCalled(d));
+             EXPECT_EQ(d.Field("HoistCall", "ButtonCage", "jamActive"), true) << "still jammed";
+             EXPECT_NEAR(d.Y("HoistCall/Carriage"), 12.0f, 0.1f);
+         }},
+        {"attic_hatch_by_a_spring", 3268,
+         {{Joystick(3280, 1.0), Joystick(3305, 0.0)}, Tap(3320, 9, 700, 400), {Joystick(3335, 1.0)}},
+         3800,
+         [](const Dump& d) {
+             EXPECT_FALSE(HoistCalled(d));
+             EXPECT_LT(d.Y("Player"), 9.0f) << "not up on the hatch";
+             EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 84.2f) << "the shaft was a fall to the hoist's checkpoint";
          }},
     };
     for (const Case& c : cases) {
@@ -312,3 +396,68 @@ TEST(Attic, AtTheLoftsEdgeTheLipHoldsAWalkerUntilTheFerryComes) {
 }
 
 }  // namespace
+
+// The pulley threaded first, from before the partition: the hoist could come, but the partition
+// still stands, and threading the latch takes the only thread away from the pulley. The call
+// button then jams; threaded through the pulley again, the hoist comes down.
+TEST(Attic, ThreadedThroughThePulleyFirstTheLatchTakesTheThreadAway) {
+    // Pointer positions of the pinholes with the camera at the partition (x 80.45) and, later,
+    // by the hoist's checkpoint (x 85.72).
+    const OwnReplay r("attic_pulley_first", 2879,
+                      {{Joystick(2930, 0.0), ClickUi(2940, "ThreadButton")}, PointerClick(2960, 1099, 270), PointerClick(2980, 1099, 555),
+                       PointerClick(3000, 101, 341), PointerClick(3020, 386, 341),
+                       {Joystick(3040, 1.0), Joystick(3090, 0.0), ClickUi(3100, "SpringButton")}, Tap(3115, 6, 700, 400),
+                       {Joystick(3130, 1.0), Joystick(3150, 0.0), Joystick(3325, 1.0), Joystick(3368, 0.0),
+                        ClickUi(3400, "ThreadButton")},
+                       PointerClick(3430, 629, 270), PointerClick(3450, 629, 555)},
+                      3700);
+    FollowReplay("attic_pulley_first_run", r.path(),
+                 {{2990, "the pulley threaded, the partition still up",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(d.Active("Pulley/RoadThread"));
+                       EXPECT_TRUE(d.Active("Latch/Wall"));
+                       EXPECT_FALSE(HoistCalled(d));
+                   }},
+                  {3030, "the latch took the thread",
+                   [](const Dump& d) {
+                       EXPECT_FALSE(d.Active("Latch/Wall"));
+                       EXPECT_EQ(d.Object("Pulley/RoadThread"), nullptr);
+                   }},
+                  {3300, "the call button jams",
+                   [](const Dump& d) {
+                       EXPECT_EQ(d.Field("HoistCall", "ButtonCage", "jamActive"), true);
+                       EXPECT_FALSE(HoistCalled(d));
+                   }},
+                  {3700, "threaded through the pulley again: the hoist is down",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(HoistCalled(d));
+                       EXPECT_NEAR(d.Y("HoistCall/Carriage"), 7.8f, 0.01f);
+                   }}});
+}
+
+// Back to the hoist's checkpoint after the hoist came down: the scene comes back with the
+// partition up behind the player, the pulley empty and the hoist up again; the player, already
+// past the partition, threads the pulley and calls the hoist with a spring as before.
+TEST(Attic, BackAtTheHoistsCheckpointThePulleyAndTheButtonWorkAgain) {
+    const OwnReplay r("attic_hoist_again", 3400,
+                      {{Joystick(3405, 0.0)}, LastCheckpoint(3410), {ClickUi(3650, "ThreadButton")}, PointerClick(3670, 587, 270),
+                       PointerClick(3690, 587, 555),
+                       {Joystick(3710, -1.0), Joystick(3734, 0.0), ClickUi(3745, "SpringButton")}, Tap(3760, 7, 700, 400),
+                       {Joystick(3775, -1.0), Joystick(3790, 0.0)}},
+                      3900);
+    FollowReplay("attic_hoist_again_run", r.path(),
+                 {{3640, "back by the hoist's checkpoint, everything as it was",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Player"), 84.2f, 0.05f);
+                       EXPECT_NEAR(d.Y("Player"), 8.61f, 0.05f);
+                       EXPECT_TRUE(d.Active("Latch/Wall"));
+                       EXPECT_FALSE(d.Active("Pulley/RoadThread"));
+                       EXPECT_FALSE(HoistCalled(d));
+                       EXPECT_NEAR(d.Y("HoistCall/Carriage"), 12.0f, 0.01f);
+                   }},
+                  {3900, "threaded and sprung: the hoist comes down",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(HoistCalled(d));
+                       EXPECT_LT(d.Y("HoistCall/Carriage"), 9.0f);
+                   }}});
+}

@@ -119,7 +119,10 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_NEAR(d.Y("LiftCall/Carriage"), 0.0f, 0.01f);
              EXPECT_EQ(d.Field("SlotDoor", "ButtonDoor", "hasMoved"), true) << "an airplane from the ferry";
              EXPECT_EQ(d.Field("CageCall", "ButtonCage", "hasMoved"), true) << "the cage came out as a step";
-             EXPECT_GT(d.Y("Player"), 8.0f) << "up on the shelf";
+             EXPECT_FALSE(d.Active("Latch/Wall")) << "the latch threaded";
+             EXPECT_TRUE(d.Active("Pulley/RoadThread")) << "and then the pulley";
+             EXPECT_EQ(d.Field("HoistCall", "ButtonCage", "hasMoved"), true) << "the hoist called down";
+             EXPECT_GT(d.Y("Player"), 12.5f) << "up on the hatch";
              EXPECT_TRUE(d.Active("EndPopup/Card"));
          }}},
         {"Harbour",

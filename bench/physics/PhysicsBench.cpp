@@ -4,7 +4,9 @@
 //       the two and the allocations per step once everything rests.
 //   (b) A whole-frame scenario through the real frame loop: a 100 x 1 x 100 ground, 200 spheres
 //       dropped from a 20 x 10 grid and 1,000 per-frame movers, 1,000 frames of 1/60 s with
-//       physics steps of 0.02 s.
+//       physics steps of 0.02 s; printed once at the end, and as BM_ScenarioPhysics (one
+//       iteration a frame) for --benchmark_repetitions. --trajectory=PATH writes its poses
+//       instead, to compare two builds.
 #include <benchmark/benchmark.h>
 
 #include "bench/Mover.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -237,27 +240,69 @@ static void RestRatio() {
     std::printf("physics rest ratio: %.3f\n", tOurs / tBare);
 }
 
-static void ScenarioPhysics() {
+// The whole-frame scenario of (b): the scene, then its first frame.
+struct Scenario {
     host::Engine engine;
-    host::SceneObject* ground = host::SceneObject::Create("ground");
-    ground->AddComponent<host::BoxCollider>()->SetSize({100, 1, 100});
-    for (int i = 0; i < 200; ++i) {
-        host::SceneObject* o = host::SceneObject::Create("ball");
-        o->transform().SetPosition({static_cast<float>(i % 20 - 10), 2.0f + static_cast<float>(i / 20), 0.0f});
-        o->AddComponent<host::SphereCollider>()->SetRadius(0.5f);
-        o->AddComponent<host::RigidBody>()->SetMass(1);
+    Scenario() {
+        host::SceneObject* ground = host::SceneObject::Create("ground");
+        ground->AddComponent<host::BoxCollider>()->SetSize({100, 1, 100});
+        for (int i = 0; i < 200; ++i) {
+            host::SceneObject* o = host::SceneObject::Create("ball");
+            o->transform().SetPosition({static_cast<float>(i % 20 - 10), 2.0f + static_cast<float>(i / 20), 0.0f});
+            o->AddComponent<host::SphereCollider>()->SetRadius(0.5f);
+            o->AddComponent<host::RigidBody>()->SetMass(1);
+        }
+        for (int i = 0; i < 1000; ++i) host::SceneObject::Create("mover")->AddComponent<bench::Mover>();
+        host::Time::SetPhysicsStep(0.02f);
+        engine.Tick(1.0f / 60);
     }
-    for (int i = 0; i < 1000; ++i) host::SceneObject::Create("mover")->AddComponent<bench::Mover>();
-    host::Time::SetPhysicsStep(0.02f);
-    engine.Tick(1.0f / 60);
-    const int frames = 1000;
+};
+constexpr int kScenarioFrames = 1000;
+
+// One iteration is one frame; each repetition plays the scenario's 1,000 frames from the start.
+static void BM_ScenarioPhysics(benchmark::State& state) {
+    Scenario s;
+    for (auto _ : state) s.engine.RunFrames(1, 1.0f / 60);
+}
+BENCHMARK(BM_ScenarioPhysics)->Unit(benchmark::kMicrosecond)->Iterations(kScenarioFrames);
+
+static void ScenarioPhysics() {
+    Scenario s;
     auto start = std::chrono::steady_clock::now();
-    engine.RunFrames(frames, 1.0f / 60);
+    s.engine.RunFrames(kScenarioFrames, 1.0f / 60);
     double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    std::printf("scenario physics: %.1f us/frame\n", us / frames);
+    std::printf("scenario physics: %.1f us/frame\n", us / kScenarioFrames);
+}
+
+// Writes the scenario's poses to `path`: for each of its frames, each ball's position and rotation
+// (x y z, then x y z w) as 32-bit floats in the machine's byte order, balls in creation order.
+// Two builds whose files are the same byte for byte moved every ball in the same way.
+static int WriteTrajectory(const char* path) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    Scenario s;
+    std::vector<host::RigidBody*> balls = s.engine.FindAll<host::RigidBody>();
+    std::vector<float> frame;
+    for (int i = 0; i < kScenarioFrames; ++i) {
+        s.engine.RunFrames(1, 1.0f / 60);
+        frame.clear();
+        for (host::RigidBody* b : balls) {
+            host::Vector3 p = b->transform().position();
+            host::Quaternion q = b->transform().rotation();
+            frame.insert(frame.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        std::fwrite(frame.data(), sizeof(float), frame.size(), f);
+    }
+    return std::fclose(f) == 0 ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
+    // --trajectory=PATH: write the scenario's poses and do nothing else.
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--trajectory=", 13) == 0) return WriteTrajectory(argv[i] + 13);
     btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -18,7 +18,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), &config);
+    world = std::make_unique<physics3d::SimulationWorld>(dispatcher.get(), broadphase.get(), solver.get(), &config);
     world->setGravity(btVector3(0, -9.81f, 0));
     // Static colliders get their bounds refreshed when they move, not every step.
     world->setForceUpdateAllAabbs(false);

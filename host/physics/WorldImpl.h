@@ -20,6 +20,7 @@
 #include "host/physics/PairLedger.h"
 #include "host/physics/PhysicsWorld.h"
 #include "host/physics/RigidBody.h"
+#include "host/physics/SimulationWorld.h"
 #include "host/physics/WorldRecords.h"
 
 namespace host {
@@ -100,7 +101,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<physics3d::SimulationWorld> world;
     physics3d::PairFilter filter;
     btEmptyShape emptyShape;
 

@@ -5,13 +5,13 @@
 
 #include "host/core/SceneObject.h"
 #include "host/physics/World2DImpl.h"
+#include "host/physics/WorldShared.h"
 
 namespace host {
 
 using Access = PhysicsWorld2DAccess;
 using physics2d::AngleOf;
 using physics2d::CenterOf;
-using physics2d::PendingEvent;
 
 namespace {
 
@@ -315,44 +315,20 @@ void PhysicsWorld2D::Impl::KeepFreeBodiesAwake() {
 void PhysicsWorld2D::AddCollider(Collider2D& c) {
     Impl& w = *impl_;
     if (Access::Record(c)) return;
-    auto* r = new Collider2DRecord();
-    r->collider = &c;
-    r->transform = &c.transform();
-    r->object = &c.object();
-    r->sequence = c.sequence();
-    r->handle = physics_detail::HandleOf(c);
-    r->layer = c.object().layer();
-    r->slot = w.colliders.Acquire();
-    w.colliders[r->slot] = r;
-    Access::Record(c) = r;
-    Access::World(c) = this;
+    auto* r = physics_detail::NewRecord<Collider2DRecord, Access>(w, c, this);
     w.Attach(*r, w.FindBody(*r));
 }
 
-void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
-    Impl& w = *impl_;
-    Collider2DRecord* r = Access::Record(c);
-    if (!r) return;
-    std::vector<PendingEvent> ends;
-    w.EndPairsOf(*r, ends);
-    w.Detach(*r);
-    w.colliders[r->slot] = nullptr;
-    w.colliders.Release(r->slot);
-    Access::Record(c) = nullptr;
-    Access::World(c) = nullptr;
-    delete r;
-    w.DeliverEnds(ends);
-}
+void PhysicsWorld2D::RemoveCollider(Collider2D& c) { physics_detail::RemoveCollider<Access>(*impl_, c); }
 
 void PhysicsWorld2D::ColliderChanged(Collider2D& c) {
     Impl& w = *impl_;
     Collider2DRecord* r = Access::Record(c);
     if (!r) return;
-    std::vector<PendingEvent> ends;
-    if (r->trigger != c.isTrigger()) w.EndPairsOf(*r, ends);
-    Body2DRecord* b = r->body;
-    w.Reattach(*r, b ? b : w.FindBody(*r));
-    w.DeliverEnds(ends);
+    physics_detail::ChangeCollider(w, *r, c.isTrigger(), [&] {
+        Body2DRecord* b = r->body;
+        w.Reattach(*r, b ? b : w.FindBody(*r));
+    });
 }
 
 void PhysicsWorld2D::AddBody(RigidBody2D& body) {

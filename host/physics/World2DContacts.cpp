@@ -1,8 +1,8 @@
 // The 2D world's contacts and triggers: solid contacts from the simulation and trigger overlaps
 // found by the world itself, gathered into the pair ledger, and their delivery.
 #include "host/core/SceneObject.h"
-#include "host/physics/Delivery.h"
 #include "host/physics/World2DImpl.h"
+#include "host/physics/WorldShared.h"
 
 namespace host {
 
@@ -97,53 +97,35 @@ void PhysicsWorld2D::Impl::EndPairsOf(Collider2DRecord& c, std::vector<PendingEv
 
 namespace {
 
-// One side's calls of an event: the side's collider's object, then its body's object.
-struct DeliverHalf {
-    Scene* const& unloading;  // read at each call: a callback may start unloading a scene
-    const uint32_t& removals;
-
-    template <typename Alive>
-    void operator()(const PendingEvent& e, bool sideA, std::span<const ContactPoint2D> pts, Alive& alive) const {
-        Collider2D& self = sideA ? *e.rawA : *e.rawB;
-        Collider2D& other = sideA ? *e.rawB : *e.rawA;
-        RigidBody2D* selfBody = sideA ? e.bodyA : e.bodyB;
-        RigidBody2D* otherBody = sideA ? e.bodyB : e.bodyA;
-        Contact2D contact;
-        contact.thisCollider = &self;
-        contact.collider = &other;
-        contact.body = removals == e.epoch ? otherBody : other.attachedBody();
-        contact.points = pts;
-        contact.relativeVelocity =
-            sideA ? e.payload.velocityB - e.payload.velocityA : e.payload.velocityA - e.payload.velocityB;
-        uint32_t seen = removals;
-        physics_detail::DeliverSide(self, selfBody, e.epoch, unloading, removals, alive, [&](Component& c) {
-            if (removals != seen) {
-                seen = removals;
-                contact.body = other.attachedBody();
-            }
-            if (e.trigger) {
-                if (e.type == PairEvent::Start) {
-                    c.OnTriggerEnter2D(other);
-                } else if (e.type == PairEvent::Stay) {
-                    c.OnTriggerStay2D(other);
-                } else {
-                    c.OnTriggerExit2D(other);
-                }
-            } else if (e.type == PairEvent::Start) {
-                c.OnContactStart2D(contact);
-            } else if (e.type == PairEvent::End) {
-                c.OnContactEnd2D(contact);
-            }
-        });
+// The 2D calls of a pair's events (physics_detail::DeliverHalf). Solid 2D contacts report starts
+// and ends only.
+struct Calls {
+    using ContactT = Contact2D;
+    static void Trigger(Component& c, PairEvent type, Collider2D& other) {
+        if (type == PairEvent::Start) {
+            c.OnTriggerEnter2D(other);
+        } else if (type == PairEvent::Stay) {
+            c.OnTriggerStay2D(other);
+        } else {
+            c.OnTriggerExit2D(other);
+        }
     }
+    static void Touch(Component& c, PairEvent type, const Contact2D& contact) {
+        if (type == PairEvent::Start) {
+            c.OnContactStart2D(contact);
+        } else if (type == PairEvent::End) {
+            c.OnContactEnd2D(contact);
+        }
+    }
+    static void AddPayload(Contact2D&, const PendingEvent&, bool) {}
 };
 
 }  // namespace
 
-void PhysicsWorld2D::Impl::DeliverAll() { ledger.DeliverStep(DeliverHalf{unloading, ledger.removals()}); }
+void PhysicsWorld2D::Impl::DeliverAll() { physics_detail::DeliverStep<Calls>(*this); }
 
 void PhysicsWorld2D::Impl::DeliverEnds(const std::vector<PendingEvent>& list) {
-    ledger.DeliverEnds(list, DeliverHalf{unloading, ledger.removals()});
+    physics_detail::DeliverEnds<Calls>(*this, list);
 }
 
 }  // namespace host

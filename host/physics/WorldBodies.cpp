@@ -8,6 +8,7 @@
 #include "host/core/SceneObject.h"
 #include "host/physics/CharacterController.h"
 #include "host/physics/WorldImpl.h"
+#include "host/physics/WorldShared.h"
 
 namespace host {
 
@@ -15,7 +16,6 @@ using Access = PhysicsWorldAccess;
 using physics3d::ColliderPose;
 using physics3d::CollideRow;
 using physics3d::LayerBit;
-using physics3d::PendingEvent;
 using physics3d::TransformPose;
 
 namespace {
@@ -436,48 +436,21 @@ void PhysicsWorld::Impl::KeepFreeBodiesAwake() {
 void PhysicsWorld::AddCollider(Collider& c) {
     Impl& w = *impl_;
     if (Access::Record(c)) return;
-    auto* r = new ColliderRecord();
-    r->collider = &c;
-    r->transform = &c.transform();
-    r->object = &c.object();
-    r->sequence = c.sequence();
-    r->handle = physics_detail::HandleOf(c);
+    auto* r = physics_detail::NewRecord<ColliderRecord, Access>(w, c, this);
     r->controller = c.Type().IsA(CharacterController::StaticType());
     r->trigger = c.isTrigger() && !r->controller;
-    r->layer = c.object().layer();
     r->collideMask = CollideRow(r->layer);
-    r->slot = w.colliders.Acquire();
-    w.colliders[r->slot] = r;
-    Access::Record(c) = r;
-    Access::World(c) = this;
     w.BuildShape(*r);
     w.Attach(*r, w.FindBody(*r));
 }
 
-void PhysicsWorld::RemoveCollider(Collider& c) {
-    Impl& w = *impl_;
-    ColliderRecord* r = Access::Record(c);
-    if (!r) return;
-    std::vector<PendingEvent> ends;
-    w.EndPairsOf(*r, ends);
-    w.Detach(*r);
-    w.colliders[r->slot] = nullptr;
-    w.colliders.Release(r->slot);
-    Access::Record(c) = nullptr;
-    Access::World(c) = nullptr;
-    delete r;
-    w.DeliverEnds(ends);
-}
+void PhysicsWorld::RemoveCollider(Collider& c) { physics_detail::RemoveCollider<Access>(*impl_, c); }
 
 void PhysicsWorld::ColliderChanged(Collider& c) {
     Impl& w = *impl_;
     ColliderRecord* r = Access::Record(c);
     if (!r) return;
-    // A collider that turns into a trigger (or back) starts its pairs afresh.
-    std::vector<PendingEvent> ends;
-    if (r->trigger != (c.isTrigger() && !r->controller)) w.EndPairsOf(*r, ends);
-    w.Reshape(*r);
-    w.DeliverEnds(ends);
+    physics_detail::ChangeCollider(w, *r, c.isTrigger() && !r->controller, [&] { w.Reshape(*r); });
 }
 
 void PhysicsWorld::AddBody(RigidBody& body) {

@@ -3,8 +3,8 @@
 // components of both sides.
 #include "host/core/SceneObject.h"
 #include "host/physics/CharacterController.h"
-#include "host/physics/Delivery.h"
 #include "host/physics/WorldImpl.h"
+#include "host/physics/WorldShared.h"
 
 namespace host {
 
@@ -153,61 +153,38 @@ void PhysicsWorld::Impl::EndPairsOf(ColliderRecord& c, std::vector<PendingEvent>
 
 namespace {
 
-// One side's calls of an event: the side's collider's object, then its body's object.
-struct DeliverHalf {
-    Scene* const& unloading;  // read at each call: a callback may start unloading a scene
-    const uint32_t& removals;
-
-    template <typename Alive>
-    void operator()(const PendingEvent& e, bool sideA, std::span<const ContactPoint> pts, Alive& alive) const {
-        Collider& self = sideA ? *e.rawA : *e.rawB;
-        Collider& other = sideA ? *e.rawB : *e.rawA;
-        RigidBody* selfBody = sideA ? e.bodyA : e.bodyB;
-        const PairEvent type = e.type;
-        if (e.trigger) {
-            physics_detail::DeliverSide(self, selfBody, e.epoch, unloading, removals, alive, [&](Component& c) {
-                if (type == PairEvent::Start) {
-                    c.OnTriggerEnter(other);
-                } else if (type == PairEvent::Stay) {
-                    c.OnTriggerStay(other);
-                } else {
-                    c.OnTriggerExit(other);
-                }
-            });
-            return;
+// The 3D calls of a pair's events (physics_detail::DeliverHalf).
+struct Calls {
+    using ContactT = Contact;
+    static void Trigger(Component& c, PairEvent type, Collider& other) {
+        if (type == PairEvent::Start) {
+            c.OnTriggerEnter(other);
+        } else if (type == PairEvent::Stay) {
+            c.OnTriggerStay(other);
+        } else {
+            c.OnTriggerExit(other);
         }
-        RigidBody* otherBody = sideA ? e.bodyB : e.bodyA;
-        Contact contact;
-        contact.thisCollider = &self;
-        contact.collider = &other;
-        contact.body = removals == e.epoch ? otherBody : other.attachedBody();
-        contact.points = pts;
+    }
+    static void Touch(Component& c, PairEvent type, const Contact& contact) {
+        if (type == PairEvent::Start) {
+            c.OnContactStart(contact);
+        } else if (type == PairEvent::Stay) {
+            c.OnContactStay(contact);
+        } else {
+            c.OnContactEnd(contact);
+        }
+    }
+    static void AddPayload(Contact& contact, const PendingEvent& e, bool sideA) {
         contact.impulse = sideA ? e.payload.impulseA : -e.payload.impulseA;
-        contact.relativeVelocity =
-            sideA ? e.payload.velocityB - e.payload.velocityA : e.payload.velocityA - e.payload.velocityB;
-        uint32_t seen = removals;
-        physics_detail::DeliverSide(self, selfBody, e.epoch, unloading, removals, alive, [&](Component& c) {
-            if (removals != seen) {
-                seen = removals;
-                contact.body = other.attachedBody();
-            }
-            if (type == PairEvent::Start) {
-                c.OnContactStart(contact);
-            } else if (type == PairEvent::Stay) {
-                c.OnContactStay(contact);
-            } else {
-                c.OnContactEnd(contact);
-            }
-        });
     }
 };
 
 }  // namespace
 
-void PhysicsWorld::Impl::DeliverAll() { ledger.DeliverStep(DeliverHalf{unloading, ledger.removals()}); }
+void PhysicsWorld::Impl::DeliverAll() { physics_detail::DeliverStep<Calls>(*this); }
 
 void PhysicsWorld::Impl::DeliverEnds(const std::vector<PendingEvent>& ends) {
-    ledger.DeliverEnds(ends, DeliverHalf{unloading, ledger.removals()});
+    physics_detail::DeliverEnds<Calls>(*this, ends);
 }
 
 }  // namespace host

@@ -84,6 +84,16 @@ void CarAtHome(const Dump& d) {
     EXPECT_TRUE(d.Active("SlipRoad/Wall"));
 }
 
+// The winch's bar is pressed once it has sunk from 5.15 towards 5.35.
+bool BarPressed(const Dump& d) { return d.Y("Gangway/Bar") > 5.3f; }
+
+// The gangway as the scene begins: stowed on the jetty, the winch's bar up, its line unthreaded.
+void GangwayStowed(const Dump& d) {
+    EXPECT_NEAR(d.X("Gangway/Deck"), 47.2f, 0.01f);
+    EXPECT_FALSE(BarPressed(d));
+    EXPECT_FALSE(d.Active("WinchRoad/RoadThread"));
+}
+
 // The plank as the scene begins: held high over the basin by its vine.
 void PlankOnItsVine(const Dump& d) {
     EXPECT_TRUE(d.Active("VinePlank/Vine"));
@@ -131,7 +141,7 @@ TEST(Harbour, TheRoadsThreadSendsTheFerryCarOverTheSlipwayWithThePlayerOnIt) {
 
 // The basin: an airplane from the quay frees the plank from its vine; it drops into the water,
 // floats and drifts on to the jetty's face; the player jumps onto it, places a spring on the
-// floating wood and bounces up onto the jetty, where the end popup waits.
+// floating wood and bounces up onto the jetty.
 TEST(Harbour, AnAirplaneFreesThePlankAndASpringOnTheFloatingWoodReachesTheJetty) {
     FollowReplay("harbour_plank", kDemo,
                  {{1100, "the vine is gone, the plank in the water",
@@ -157,9 +167,34 @@ TEST(Harbour, AnAirplaneFreesThePlankAndASpringOnTheFloatingWoodReachesTheJetty)
                        EXPECT_GT(d.X("Player"), 36.0f);
                        EXPECT_NEAR(d.Y("Player"), 2.41f, 0.05f);
                        EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 39.0f);
-                   }},
-                  {1800, "the end popup leads on to the next scene",
+                   }}});
+}
+
+// The dock: under the winch's bar the player places a spring and walks onto it; the bounce's head
+// presses the bar, and the gangway shakes where it lies stowed on the jetty until the winch's line
+// is threaded; then it runs out over the dock, flush with the jetty and the pier, and the player
+// walks over it onto the pier, past its checkpoint, to the end popup.
+TEST(Harbour, TheWinchsBarAndItsLineRunTheGangwayOutOverTheDock) {
+    FollowReplay("harbour_gangway", kDemo,
+                 {{1790, "the bar pressed from the spring's bounce: the gangway waits for the line",
                    [](const Dump& d) {
+                       EXPECT_TRUE(BarPressed(d));
+                       EXPECT_NEAR(d.X("Gangway/Deck"), 47.2f, 0.06f) << "jammed, shaking where it lies";
+                       EXPECT_EQ(d.Field("Gangway", "ButtonCage", "hasMoved"), false);
+                       EXPECT_LT(d.X("Player"), 50.4f) << "still on the jetty";
+                   }},
+                  {2100, "the line threaded: the gangway over the dock, flush with the jetty and the pier",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(d.Active("WinchRoad/RoadThread"));
+                       EXPECT_EQ(d.Field("Gangway", "ButtonCage", "hasMoved"), true);
+                       EXPECT_NEAR(d.X("Gangway/Deck"), 53.4f, 0.01f);
+                       EXPECT_NEAR(d.Y("Gangway/Deck"), 1.45f, 0.01f);
+                   }},
+                  {2500, "over the gangway on the pier; the end popup leads on to the next scene",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.X("Player"), 58.8f);
+                       EXPECT_NEAR(d.Y("Player"), 2.41f, 0.05f);
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 58.8f);
                        EXPECT_TRUE(d.Active("EndPopup/Card"));
                        EXPECT_EQ(d.Field("EndPopup", "PopupWindow", "nextSceneName"), "")
                            << "the scene after the harbour in the build list";
@@ -222,6 +257,31 @@ TEST(Harbour, NoCrossingGivesWayWithoutItsMechanism) {
          [](const Dump& d) {
              EXPECT_NEAR(d.X("Player"), 23.0f, 0.05f) << "back at the basin's checkpoint";
              PlankOnItsVine(d);
+         }},
+        {"harbour_jump_at_the_dock", 1647, {{ClickUi(1776, "JumpButton"), Joystick(1830, 0.0)}}, 1950,
+         [](const Dump& d) {
+             EXPECT_NEAR(d.X("Player"), 39.0f, 0.05f) << "back at the jetty's checkpoint";
+             GangwayStowed(d);
+         }},
+        {"harbour_spring_at_the_dock", 1647,
+         {{Joystick(1740, 0.0)}, Tap(1755, 4, 700, 400), {Joystick(1770, 1.0), Joystick(1900, 0.0)}}, 2050,
+         [](const Dump& d) {
+             EXPECT_NEAR(d.X("Player"), 39.0f, 0.05f) << "back at the jetty's checkpoint";
+             GangwayStowed(d);
+         }},
+        {"harbour_jump_under_the_bar", 1648, {{ClickUi(1680, "JumpButton")}}, 1760,
+         [](const Dump& d) { EXPECT_FALSE(BarPressed(d)) << "the head falls short of the bar"; }},
+        {"harbour_bar_without_the_line", 1790, {}, 2200,
+         [](const Dump& d) {
+             EXPECT_TRUE(BarPressed(d));
+             EXPECT_NEAR(d.X("Gangway/Deck"), 47.2f, 0.06f) << "the gangway waits for its line";
+             EXPECT_EQ(d.Field("Gangway", "ButtonCage", "hasMoved"), false);
+         }},
+        {"harbour_line_without_the_bar", 1648,
+         {{ClickUi(1680, "ThreadButton"), ClickObject(1695, "WinchPinA"), ClickObject(1710, "WinchPinB")}}, 2000,
+         [](const Dump& d) {
+             EXPECT_TRUE(d.Active("WinchRoad/RoadThread"));
+             EXPECT_NEAR(d.X("Gangway/Deck"), 47.2f, 0.01f) << "only the bar starts the winch";
          }},
     };
     for (const Case& c : cases) {
@@ -320,6 +380,41 @@ TEST(Harbour, StandingOnTheCarsButtonThePlayerCanStillJumpOntoTheCar) {
                    }},
                   {420, "jumped over the car onto the quay's brink beyond",
                    [](const Dump& d) { EXPECT_GT(d.X("Player"), 8.0f); }}});
+}
+
+// The winch's two in the other order, the line threaded first and the bar hit after, run the
+// gangway out as well; and a return to the jetty's checkpoint once it is out (the pause menu's
+// "Last checkpoint") brings it back stowed, to be run out again by the demo's own moves.
+TEST(Harbour, TheGangwayRunsOutInEitherOrderAndAgainAfterAReturnToTheCheckpoint) {
+    {
+        const OwnReplay r("harbour_line_first", 1648,
+                          {{ClickUi(1680, "ThreadButton"), ClickObject(1695, "WinchPinA"), ClickObject(1710, "WinchPinB"),
+                            ClickUi(1730, "SpringButton")},
+                           Tap(1750, 4, 700, 400),
+                           {Joystick(1775, 1.0), Joystick(1787, 0.0)}},
+                          2150);
+        FollowReplay("harbour_line_first_run", r.path(),
+                     {{2150, "the bar hit after the line: the gangway is out",
+                       [](const Dump& d) {
+                           EXPECT_TRUE(BarPressed(d));
+                           EXPECT_NEAR(d.X("Gangway/Deck"), 53.4f, 0.01f);
+                       }}});
+    }
+    const OwnReplay r("harbour_dock_again", 2100,
+                      {{Joystick(2105, 0.0)}, scenario::LastCheckpoint(2110),
+                       {Joystick(2300, 1.0), Joystick(2397, 0.0), ClickUi(2410, "SpringButton")},
+                       Tap(2430, 5, 700, 400),
+                       {Joystick(2455, 1.0), Joystick(2467, 0.0), ClickUi(2560, "ThreadButton"),
+                        ClickObject(2575, "WinchPinA"), ClickObject(2590, "WinchPinB")}},
+                      2900);
+    FollowReplay("harbour_dock_again_run", r.path(),
+                 {{2290, "back at the jetty's checkpoint, the gangway stowed again",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Player"), 39.0f, 0.05f);
+                       GangwayStowed(d);
+                   }},
+                  {2900, "run out again",
+                   [](const Dump& d) { EXPECT_NEAR(d.X("Gangway/Deck"), 53.4f, 0.01f); }}});
 }
 
 }  // namespace

@@ -132,7 +132,10 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_FALSE(d.Active("SlipRoad/Wall"));
              EXPECT_EQ(d.Object("VinePlank/Vine"), nullptr) << "the vine hit by an airplane";
              EXPECT_NEAR(d.X("VinePlank/Plank"), 33.3f, 0.1f) << "the plank floated to the jetty";
-             EXPECT_GT(d.Y("Player"), 2.3f) << "up on the jetty";
+             EXPECT_EQ(d.Field("Gangway", "ButtonCage", "hasMoved"), true) << "the winch's bar and its line";
+             EXPECT_NEAR(d.X("Gangway/Deck"), 53.4f, 0.01f) << "the gangway over the dock";
+             EXPECT_GT(d.X("Player"), 58.8f) << "over it on the pier";
+             EXPECT_GT(d.Y("Player"), 2.3f);
              EXPECT_TRUE(d.Active("EndPopup/Card"));
              EXPECT_EQ(d.Record()["scene"], "Harbour");
          }}},

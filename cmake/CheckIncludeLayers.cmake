@@ -7,8 +7,9 @@
 #   cmake -DMODULES=<file> -DSOURCE_DIR=<dir> [-DSTAMP=<file>] -P CheckIncludeLayers.cmake
 #
 # MODULES is a CMake file that sets `modules` (the module names, in the order they were added),
-# and for each module M `folders_M` (its folders, relative to SOURCE_DIR) and `deps_M` (the
-# modules it names). Every fault is listed, then the script fails; with none it writes STAMP.
+# optionally `checked` (the modules whose files are checked; all when unset), and for each module
+# M `folders_M` (its folders, relative to SOURCE_DIR) and `deps_M` (the modules it names). Every
+# fault is listed, then the script fails; with none it writes STAMP.
 cmake_minimum_required(VERSION 3.24)
 include(${MODULES})
 
@@ -65,7 +66,10 @@ foreach(root ${modules})
   reach(${root} "${root}")
 endforeach()
 
-foreach(m ${modules})
+if(NOT DEFINED checked)
+  set(checked ${modules})
+endif()
+foreach(m ${checked})
   get_property(allowed GLOBAL PROPERTY reach_${m})
   foreach(folder ${folders_${m}})
     file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)

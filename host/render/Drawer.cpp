@@ -68,9 +68,14 @@ void Drawer::ForgetDeviceObjects() {
     // The renderer these belonged to is gone, and its textures with it.
     texts_.clear();
     atlas_.clear();
-    ++atlasEpoch_;
+    atlasEpoch_ = NextAtlasEpoch();
     batch_.Clear();
     batchTexture_ = nullptr;
+}
+
+uint32_t Drawer::NextAtlasEpoch() {
+    static uint32_t next = 0;
+    return ++next;
 }
 
 void Drawer::AddScreenLayer(ScreenLayer* layer, int order) {

@@ -196,7 +196,11 @@ private:
         int cursorX = 0, shelfY = 0, shelfHeight = 0;
     };
     std::vector<AtlasPage> atlas_;
-    uint32_t atlasEpoch_ = 1;
+    // Which filling of the atlas pages an image's place belongs to: unique in the process, so
+    // that an image kept from an earlier drawer (a built-in one, shared by every engine) is
+    // placed again instead of drawn from whatever this drawer keeps at that place.
+    static uint32_t NextAtlasEpoch();
+    uint32_t atlasEpoch_ = NextAtlasEpoch();
     std::vector<uint8_t> atlasScratch_;
 
     std::unordered_map<std::string, void*> fonts_;

@@ -41,7 +41,7 @@ bool Drawer::PlaceInAtlas(const Texture& texture, detail::GpuSlot& slot) {
         // Every page is full: start filling them again. What was drawn from them so far is
         // drawn; images find new places as they are next used.
         Flush();
-        ++atlasEpoch_;
+        atlasEpoch_ = NextAtlasEpoch();
         for (AtlasPage& p : atlas_) p.cursorX = p.shelfY = p.shelfHeight = 0;
         page = 0;
         fits(atlas_[0], x, y, newShelf);

@@ -111,6 +111,26 @@ TEST(Draw, SmallImagesShareADrawCallAndChangedPixelsShow) {
 
 // A fade through a sprite's own material copy (the list every story fade walks) is seen, while a
 // sprite drawing with the shared default keeps its colour and the two still share one call.
+// An image drawn by one engine and kept (as the built-in images are) is drawn right by the next
+// engine, whose atlas holds other images at the place it had.
+TEST(Draw, AnImageKeptFromAnEarlierEngineDrawsItsOwnPixels) {
+    auto kept = Sprite::Make(Texture::Make(8, 8, Color::Red()), 16);
+    {
+        rendertest::Scene first(32, 16);
+        first.Square("kept", {0, 0, 0}, 0.5f, Color::White())->sprite = kept;
+        ASSERT_TRUE(first.Picture());
+    }
+    rendertest::Scene second(32, 16);
+    auto* other = second.Square("other", {-1.2f, 0, 0}, 0.5f, Color::White());
+    other->sprite = Sprite::Make(Texture::Make(8, 8, Color::Blue()), 16);
+    other->sortingOrder = -1;  // placed in the new atlas first
+    second.Square("kept", {1.2f, 0, 0}, 0.5f, Color::White())->sprite = kept;
+    auto image = second.Picture();
+    ASSERT_TRUE(image);
+    ExpectColor(*image, 6, 8, Color::Blue());
+    ExpectColor(*image, 26, 8, Color::Red());
+}
+
 TEST(Draw, SpriteFadesThroughItsOwnMaterialCopy) {
     rendertest::Scene s(32, 16);
     s.camera->backgroundColor = Color::Blue();

@@ -204,6 +204,7 @@ private:
         // hold for the whole run: window modes stored by earlier runs are not applied.
         windowOptions_.modeChosen = options_.fullscreen || options_.width > 0 || options_.height > 0 || hasReplay_;
         window_ = &engine_.Service<Window>();
+        engine_.Service<Drawer>().trimOverdraw = options_.trimOverdraw;
         if (headless_) return;
         if (!platform::HasDisplay()) {
             std::cout << "No display (DISPLAY and WAYLAND_DISPLAY are not set): playing headless instead." << std::endl;

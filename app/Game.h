@@ -28,6 +28,7 @@ struct GameOptions {
     bool sceneSchema = false;      // print the JSON Schema of scene files and quit
     int width = 0, height = 0;     // 0: the replay's, else 1280 x 720
     bool software = false;         // the software renderer instead of OpenGL
+    bool trimOverdraw = true;      // sprites drawn without what cannot show (Drawer::trimOverdraw)
     bool fullscreen = false;
     std::string audioOut;          // WAV file of the mix
     std::string logFile;

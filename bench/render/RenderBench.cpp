@@ -108,6 +108,7 @@ void Frame(benchmark::State& state, bool software) {
     }
     state.counters["draw_calls"] = drawer.lastDrawCalls();
     state.counters["triangles"] = drawer.lastTriangles();
+    state.counters["filled_pixels"] = drawer.lastFilledPixels();
     state.SetLabel(window.rendererName());
 }
 

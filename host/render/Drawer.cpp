@@ -113,6 +113,7 @@ bool Drawer::RenderFrame(RenderTarget* target, float scale) {
     }
     drawCalls_ = 0;
     triangles_ = 0;
+    filledPixels_ = 0;
 
     // Cameras by depth; those with a target of their own draw into it first.
     cameras_.clear();
@@ -148,6 +149,8 @@ bool Drawer::RenderFrame(RenderTarget* target, float scale) {
         if (!cam->target()) DrawCamera(*cam, w, h);
 
     // The screen layers on top.
+    fillWidth_ = static_cast<float>(w);
+    fillHeight_ = static_cast<float>(h);
     painter_.width_ = w;
     painter_.height_ = h;
     painter_.scale_ = scale > 0 ? scale : 1.0f;
@@ -180,6 +183,8 @@ bool Drawer::RenderCamera(const Camera& camera, RenderTarget& target) {
 
 void Drawer::DrawCamera(const Camera& cam, int width, int height) {
     SDL_Renderer* r = R(Device());
+    fillWidth_ = static_cast<float>(width);
+    fillHeight_ = static_cast<float>(height);
     if (cam.clearMode == ClearMode::Color) {
         const Color bg = cam.backgroundColor;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -223,16 +228,26 @@ void Drawer::DrawCamera(const Camera& cam, int width, int height) {
         items_.push_back(item);
     });
     std::sort(items_.begin(), items_.end());
+    PlanPieces(width, height);
 
-    for (const DrawItem& item : items_) {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const DrawItem& item = items_[i];
         const Source src = Resolve(item.texture, item.mayAtlas);
         if (!src.texture) continue;
         Use(src.texture, item.blending);
         const size_t first = batch_.vertices.size();
-        if (item.kind == kRendererItem)
+        const Pieces& p = itemPieces_[i];
+        if (p.planned) {
+            batch_.vertices.insert(batch_.vertices.end(), pieces_.vertices.begin() + static_cast<std::ptrdiff_t>(p.firstVertex),
+                                   pieces_.vertices.begin() + static_cast<std::ptrdiff_t>(p.firstVertex + p.vertexCount));
+            const int shift = static_cast<int>(first) - static_cast<int>(p.firstVertex);
+            for (size_t k = p.firstIndex; k < p.firstIndex + p.indexCount; ++k)
+                batch_.indices.push_back(pieces_.indices[k] + shift);
+        } else if (item.kind == kRendererItem) {
             static_cast<const Renderer*>(item.source)->EmitTriangles(view_, batch_);
-        else
+        } else {
             EmitGlow(view_, *static_cast<const Light*>(item.source), batch_);
+        }
         src.Remap(batch_, first);
     }
     Flush();
@@ -251,6 +266,56 @@ void Drawer::DrawCamera(const Camera& cam, int width, int height) {
         SDL_RenderSetClipRect(r, nullptr);
         painter_.clips_.clear();
     }
+}
+
+// The sprites' pieces, planned from the last item drawn to the first: an item is cut by what
+// the opaque parts of the items after it cover.
+void Drawer::PlanPieces(int width, int height) {
+    itemPieces_.assign(items_.size(), Pieces{});
+    pieces_.Clear();
+    if (!trimOverdraw || rendererName() == "software") return;
+    cover_.Reset(width, height);
+    for (size_t i = items_.size(); i-- > 0;) {
+        const DrawItem& item = items_[i];
+        if (item.kind != kRendererItem) continue;
+        overdraw::Quad quad;
+        const Sprite* sprite = nullptr;
+        if (!static_cast<const Renderer*>(item.source)->SpriteQuad(view_, quad.corners, sprite) || !sprite ||
+            !sprite->texture)
+            continue;
+        const overdraw::Outline* outline = OutlineOf(*sprite);
+        if (!outline) continue;
+        // Texels of no alpha change nothing when alpha blended or added; under an opaque texel
+        // that alpha blending draws at full alpha nothing shows.
+        const bool trimClear = item.blending == Blending::Alpha || item.blending == Blending::Additive;
+        const bool opaque = item.blending == Blending::Alpha && quad.corners[0].a == 255;
+        Pieces& p = itemPieces_[i];
+        p.firstVertex = pieces_.vertices.size();
+        p.firstIndex = pieces_.indices.size();
+        const Texture& texture = *sprite->texture;
+        if (!overdraw::Emit(quad, texture.width, texture.height, *outline, trimClear, opaque, cover_, pieces_)) continue;
+        p.vertexCount = pieces_.vertices.size() - p.firstVertex;
+        p.indexCount = pieces_.indices.size() - p.firstIndex;
+        p.planned = true;
+    }
+}
+
+const overdraw::Outline* Drawer::OutlineOf(const Sprite& sprite) {
+    const Texture& t = *sprite.texture;
+    const int x = static_cast<int>(sprite.rectX), y = static_cast<int>(sprite.rectY);
+    const int w = static_cast<int>(sprite.rectWidth), h = static_cast<int>(sprite.rectHeight);
+    if (static_cast<float>(x) != sprite.rectX || static_cast<float>(y) != sprite.rectY ||
+        static_cast<float>(w) != sprite.rectWidth || static_cast<float>(h) != sprite.rectHeight)
+        return nullptr;
+    if (outlines_.size() > 4096) outlines_.clear();
+    OutlineEntry& e = outlines_[{t.id, x, y, w, h}];
+    if (e.traced == 0 || e.revision != t.revision) {
+        if (e.traced >= 3) return nullptr;
+        e.outline = overdraw::Trace(t, x, y, w, h);
+        e.revision = t.revision;
+        ++e.traced;
+    }
+    return e.outline.slices.empty() ? nullptr : &e.outline;
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 #include "host/core/Engine.h"
 #include "host/render/DrawList.h"
+#include "host/render/Overdraw.h"
 #include "host/render/RenderTarget.h"
 #include "host/render/Sprite.h"
 
@@ -105,6 +107,12 @@ public:
     // Draws (and shows) the frame in windowed runs; see drawEveryFrame.
     void Draw() override;
     bool drawEveryFrame = false;
+    // Sprites are drawn without their fully transparent rows and without the parts that opaque
+    // sprites drawn later hide (Overdraw.h): the same picture for less filling, which a device
+    // that fills pixels on the processor (a browser's software WebGL) pays for. Not on the
+    // software renderer, which places corners on whole pixels: pieces of a quad would sample
+    // differently there.
+    bool trimOverdraw = true;
 
     // Opens a headless device when no window is open; false when no device can start.
     bool Ready();
@@ -132,6 +140,8 @@ public:
     // How many device draw calls and triangles the last picture took.
     int lastDrawCalls() const { return drawCalls_; }
     int lastTriangles() const { return triangles_; }
+    // How many pixels the last picture's triangles covered, overlaps counted each time.
+    double lastFilledPixels() const { return filledPixels_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
 
 private:
@@ -161,6 +171,8 @@ private:
     void* TextureHandle(const Texture* texture);
     void* TargetHandle(RenderTarget& target);
     void DrawCamera(const Camera& camera, int width, int height);
+    void PlanPieces(int width, int height);
+    const overdraw::Outline* OutlineOf(const Sprite& sprite);
     void Flush();
     void Use(void* texture, Blending blending);
     void SetClip(const ScreenRect* clip);
@@ -174,6 +186,20 @@ private:
     bool ttfReady_ = false;
 
     std::vector<DrawItem> items_;
+    // Each item's pieces (PlanPieces), when it is drawn in pieces.
+    struct Pieces {
+        bool planned = false;
+        size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    };
+    std::vector<Pieces> itemPieces_;
+    DrawBatch pieces_;
+    overdraw::Cover cover_;
+    struct OutlineEntry {
+        uint64_t revision = 0;
+        int traced = 0;  // how often; a texture whose pixels keep changing is drawn whole
+        overdraw::Outline outline;
+    };
+    std::map<std::tuple<uint64_t, int, int, int, int>, OutlineEntry> outlines_;
     std::vector<Camera*> cameras_;
     DrawBatch batch_;
     void* batchTexture_ = nullptr;
@@ -209,6 +235,8 @@ private:
 
     int outputHeight_ = 0;
     int drawCalls_ = 0, triangles_ = 0;
+    double filledPixels_ = 0;
+    float fillWidth_ = 0, fillHeight_ = 0;  // the output the batches are drawn to
     uint64_t framesDrawn_ = 0;
 };
 

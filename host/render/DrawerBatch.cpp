@@ -107,6 +107,37 @@ void FitForSoftwareRenderer(DrawBatch& batch, int texWidth, int texHeight, std::
     }
 }
 
+// The area of a triangle inside the output (what the device fills of it).
+double AreaInside(const DrawVertex* const t[3], float width, float height) {
+    std::vector<std::array<double, 2>> poly = {{t[0]->x, t[0]->y}, {t[1]->x, t[1]->y}, {t[2]->x, t[2]->y}}, next;
+    // Clipped by each edge of the output in turn: x >= 0, x <= width, y >= 0, y <= height.
+    for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
+        const int axis = edge / 2;
+        const double limit = edge % 2 == 0 ? 0.0 : (axis == 0 ? width : height);
+        auto inside = [&](const std::array<double, 2>& p) {
+            return edge % 2 == 0 ? p[static_cast<size_t>(axis)] >= limit : p[static_cast<size_t>(axis)] <= limit;
+        };
+        next.clear();
+        for (size_t k = 0; k < poly.size(); ++k) {
+            const auto& p = poly[k];
+            const auto& q = poly[(k + 1) % poly.size()];
+            if (inside(p)) next.push_back(p);
+            if (inside(p) != inside(q)) {
+                const double f = (limit - p[static_cast<size_t>(axis)]) / (q[static_cast<size_t>(axis)] - p[static_cast<size_t>(axis)]);
+                next.push_back({p[0] + f * (q[0] - p[0]), p[1] + f * (q[1] - p[1])});
+            }
+        }
+        poly.swap(next);
+    }
+    double area = 0;
+    for (size_t k = 0; k < poly.size(); ++k) {
+        const auto& p = poly[k];
+        const auto& q = poly[(k + 1) % poly.size()];
+        area += p[0] * q[1] - q[0] * p[1];
+    }
+    return std::fabs(area) * 0.5;
+}
+
 }  // namespace
 
 void Drawer::Use(void* texture, Blending blending) {
@@ -140,6 +171,11 @@ void Drawer::Flush() {
                        static_cast<int>(batch_.vertices.size()), indices->data(), static_cast<int>(indices->size()));
     ++drawCalls_;
     triangles_ += static_cast<int>(indices->size() / 3);
+    for (size_t i = 0; i + 2 < indices->size(); i += 3) {
+        const DrawVertex* t[3];
+        for (size_t k = 0; k < 3; ++k) t[k] = &batch_.vertices[static_cast<size_t>((*indices)[i + k])];
+        filledPixels_ += AreaInside(t, fillWidth_, fillHeight_);
+    }
     batch_.Clear();
 }
 

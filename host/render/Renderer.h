@@ -15,6 +15,8 @@
 
 namespace host {
 
+class Sprite;
+
 // The project's sorting layers in drawing order; "Default" is always there.
 class SortingLayers {
 public:
@@ -63,6 +65,12 @@ class Renderer : public Component {
     virtual bool Gather(const RenderView& view, DrawItem& item) const = 0;
     // Appends the item's triangles.
     virtual void EmitTriangles(const RenderView& view, DrawBatch& batch) const = 0;
+    // The item as the one quad of a sprite's rectangle that EmitTriangles appends (corners
+    // bottom left, bottom right, top right, top left), so that the drawer may leave out the
+    // parts of it that cannot show; false when the renderer draws something else.
+    virtual bool SpriteQuad(const RenderView& /*view*/, DrawVertex* /*corners*/, const Sprite*& /*sprite*/) const {
+        return false;
+    }
 
 protected:
     // The material used when none is set.

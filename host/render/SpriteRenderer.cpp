@@ -23,6 +23,15 @@ bool SpriteRenderer::Gather(const RenderView& view, DrawItem& item) const {
 }
 
 void SpriteRenderer::EmitTriangles(const RenderView& view, DrawBatch& batch) const {
+    DrawVertex corners[4];
+    const Sprite* shown = nullptr;
+    if (!SpriteQuad(view, corners, shown)) return;
+    const int first = static_cast<int>(batch.vertices.size());
+    batch.vertices.insert(batch.vertices.end(), corners, corners + 4);
+    batch.Quad(first, first + 1, first + 2, first + 3);
+}
+
+bool SpriteRenderer::SpriteQuad(const RenderView& view, DrawVertex* corners, const Sprite*& shown) const {
     const Sprite& s = *sprite;
     const Texture& tex = *s.texture;
     Vector2 size = s.worldSize();
@@ -39,14 +48,14 @@ void SpriteRenderer::EmitTriangles(const RenderView& view, DrawBatch& batch) con
     if (m.blending() == Blending::Opaque) c.a = 1.0f;
     Matrix4x4 mvp = view.viewProjection * transform().localToWorld();
     float px[4], py[4];
-    const Vector3 corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    const Vector3 local[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
     for (int i = 0; i < 4; ++i)
-        if (!view.Project(mvp, corners[i], px[i], py[i])) return;
-    int a = batch.Add(px[0], py[0], c, u0, vBottom);
-    int b = batch.Add(px[1], py[1], c, u1, vBottom);
-    int d = batch.Add(px[2], py[2], c, u1, vTop);
-    int e = batch.Add(px[3], py[3], c, u0, vTop);
-    batch.Quad(a, b, d, e);
+        if (!view.Project(mvp, local[i], px[i], py[i])) return false;
+    const float u[4] = {u0, u1, u1, u0}, v[4] = {vBottom, vBottom, vTop, vTop};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {px[i], py[i], ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a), u[i], v[i]};
+    shown = &s;
+    return true;
 }
 
 }  // namespace host

@@ -19,6 +19,7 @@ class SpriteRenderer : public Renderer {
 
     bool Gather(const RenderView& view, DrawItem& item) const override;
     void EmitTriangles(const RenderView& view, DrawBatch& batch) const override;
+    bool SpriteQuad(const RenderView& view, DrawVertex* corners, const Sprite*& sprite) const override;
 
 protected:
     const std::shared_ptr<Material>& DefaultMaterial() const override { return DefaultSpriteMaterial(); }

@@ -97,26 +97,14 @@ void PhysicsWorld2D::Impl::EndPairsOf(Collider2DRecord& c, std::vector<PendingEv
 
 namespace {
 
-// The 2D calls of a pair's events (physics_detail::DeliverHalf). Solid 2D contacts report starts
-// and ends only.
+// The 2D calls of a pair's events (physics_detail::DeliverHalf), by PairEvent. Solid 2D contacts
+// report starts and ends only.
 struct Calls {
     using ContactT = Contact2D;
-    static void Trigger(Component& c, PairEvent type, Collider2D& other) {
-        if (type == PairEvent::Start) {
-            c.OnTriggerEnter2D(other);
-        } else if (type == PairEvent::Stay) {
-            c.OnTriggerStay2D(other);
-        } else {
-            c.OnTriggerExit2D(other);
-        }
-    }
-    static void Touch(Component& c, PairEvent type, const Contact2D& contact) {
-        if (type == PairEvent::Start) {
-            c.OnContactStart2D(contact);
-        } else if (type == PairEvent::End) {
-            c.OnContactEnd2D(contact);
-        }
-    }
+    static constexpr void (Component::*trigger[3])(Collider2D&) = {
+        &Component::OnTriggerEnter2D, &Component::OnTriggerStay2D, &Component::OnTriggerExit2D};
+    static constexpr void (Component::*touch[3])(const Contact2D&) = {&Component::OnContactStart2D, nullptr,
+                                                                      &Component::OnContactEnd2D};
     static void AddPayload(Contact2D&, const PendingEvent&, bool) {}
 };
 

@@ -153,27 +153,13 @@ void PhysicsWorld::Impl::EndPairsOf(ColliderRecord& c, std::vector<PendingEvent>
 
 namespace {
 
-// The 3D calls of a pair's events (physics_detail::DeliverHalf).
+// The 3D calls of a pair's events (physics_detail::DeliverHalf), by PairEvent.
 struct Calls {
     using ContactT = Contact;
-    static void Trigger(Component& c, PairEvent type, Collider& other) {
-        if (type == PairEvent::Start) {
-            c.OnTriggerEnter(other);
-        } else if (type == PairEvent::Stay) {
-            c.OnTriggerStay(other);
-        } else {
-            c.OnTriggerExit(other);
-        }
-    }
-    static void Touch(Component& c, PairEvent type, const Contact& contact) {
-        if (type == PairEvent::Start) {
-            c.OnContactStart(contact);
-        } else if (type == PairEvent::Stay) {
-            c.OnContactStay(contact);
-        } else {
-            c.OnContactEnd(contact);
-        }
-    }
+    static constexpr void (Component::*trigger[3])(Collider&) = {&Component::OnTriggerEnter, &Component::OnTriggerStay,
+                                                                 &Component::OnTriggerExit};
+    static constexpr void (Component::*touch[3])(const Contact&) = {&Component::OnContactStart, &Component::OnContactStay,
+                                                                    &Component::OnContactEnd};
     static void AddPayload(Contact& contact, const PendingEvent& e, bool sideA) {
         contact.impulse = sideA ? e.payload.impulseA : -e.payload.impulseA;
     }

@@ -65,11 +65,11 @@ void ChangeCollider(World& w, Rec& r, bool nowTrigger, Rebuild&& rebuild) {
 }
 
 // One side's calls of a pair's event, for the ledger's Deliver: the side's collider's object,
-// then its body's object. `Calls` names the world's types and calls:
-//   using ContactT = ...;                               Contact or Contact2D
-//   static void Trigger(Component&, PairEvent, ColliderT& other);
-//   static void Touch(Component&, PairEvent, const ContactT&);
-//   static void AddPayload(ContactT&, const Event&, bool sideA);  what the world adds
+// then its body's object. `Calls` names the world's types and calls, indexed by PairEvent:
+//   using ContactT = ...;                                   Contact or Contact2D
+//   static constexpr void (Component::*trigger[3])(ColliderT& other);
+//   static constexpr void (Component::*touch[3])(const ContactT&);  null: not reported
+//   static void AddPayload(ContactT&, const Event&, bool sideA);      what the world adds
 template <typename Calls>
 struct DeliverHalf {
     Scene* const& unloading;  // read at each call: a callback may start unloading a scene
@@ -83,7 +83,7 @@ struct DeliverHalf {
         const PairEvent type = e.type;
         if (e.trigger) {
             DeliverSide(self, selfBody, e.epoch, unloading, removals, alive,
-                        [&](Component& c) { Calls::Trigger(c, type, other); });
+                        [&](Component& c) { (c.*Calls::trigger[static_cast<int>(type)])(other); });
             return;
         }
         auto* otherBody = sideA ? e.bodyB : e.bodyA;
@@ -95,13 +95,15 @@ struct DeliverHalf {
         contact.relativeVelocity =
             sideA ? e.payload.velocityB - e.payload.velocityA : e.payload.velocityA - e.payload.velocityB;
         Calls::AddPayload(contact, e, sideA);
+        const auto call = Calls::touch[static_cast<int>(type)];
+        if (!call) return;
         uint32_t seen = removals;
         DeliverSide(self, selfBody, e.epoch, unloading, removals, alive, [&](Component& c) {
             if (removals != seen) {
                 seen = removals;
                 contact.body = other.attachedBody();
             }
-            Calls::Touch(c, type, contact);
+            (c.*call)(contact);
         });
     }
 };

@@ -7,6 +7,7 @@
 #include "game/fade/FadeIn.h"
 #include "game/player/PlayerController.h"
 #include "game/threads/PinholeWithUI.h"
+#include "game/threads/PointerPick.h"
 #include "game/threads/PulseLight.h"
 #include "host/anim/Animator.h"
 #include "host/core/Engine.h"
@@ -15,15 +16,12 @@
 #include "host/input/Input.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Collider2D.h"
-#include "host/physics/Physics.h"
-#include "host/physics/Physics2D.h"
 #include "host/physics/RigidBody.h"
 #include "host/physics/RigidBody2D.h"
 #include "host/render/Camera.h"
 #include "host/render/ParticleSystem.h"
 #include "host/render/Renderer.h"
 #include "host/ui/Canvas.h"
-#include "host/ui/EventSystem.h"
 
 namespace game {
 
@@ -32,8 +30,6 @@ using namespace host;
 namespace {
 Ref<Pinhole> g_routerHost;
 
-// Length of the click rays of the router host.
-constexpr float kClickRayLength = 1000.0f;
 constexpr float kLineFadeSeconds = 0.6f;
 constexpr int kLineSortingOrder = 6;
 
@@ -42,8 +38,6 @@ PlayerController* FindPlayer() {
     if (SceneObject* tagged = FindWithTag("Player")) return tagged->GetComponent<PlayerController>();
     return nullptr;
 }
-
-Pinhole* PinholeOn(SceneObject* obj) { return obj ? obj->GetComponentInParent<Pinhole>(true) : nullptr; }
 }  // namespace
 
 HOST_REGISTER_COMPONENT(Pinhole, 0) {
@@ -106,50 +100,15 @@ void Pinhole::OnFrame() {
     if (_repeat) return;
     // The guide line's far end follows the pointer at the pinhole's depth (also while hidden).
     if (LineRenderer* line = lr.Get(); line && line->positionCount() >= 2) {
-        if (Camera* cam = Camera::Main()) {
-            const Vector2 pointer = Input::Get().pointerPosition();
-            const float pinZ = transform().position().z;
-            const float depth = std::fabs(cam->transform().position().z - pinZ);
-            Vector3 world = cam->ScreenToWorldPoint({pointer.x, pointer.y, depth});
-            world.z = pinZ;
-            line->SetPosition(1, world);
-        }
+        if (Camera* cam = Camera::Main()) line->SetPosition(1, PointerAtDepth(*cam, transform().position().z));
     }
     if (g_routerHost.Get() == this && Input::Get().GetButtonUp(0)) RouteRelease();
 }
 
 void Pinhole::RouteRelease() {
-    const Vector2 pointer = Input::Get().pointerPosition();
-    const LayerMask mask(static_cast<uint32_t>(_pinholeMask));
-    if (Camera* cam = Camera::Main()) {
-        const Ray ray = cam->ScreenPointToRay(pointer);
-        RaycastHit hit;
-        if (Physics::Raycast(ray.origin, ray.direction, hit, kClickRayLength, mask, QueryTriggers::Ignore)) {
-            if (Pinhole* p = hit.collider ? PinholeOn(&hit.collider->object()) : nullptr) {
-                p->HandleClick();
-                return;
-            }
-        }
-        const Vector3 world =
-            cam->ScreenToWorldPoint({pointer.x, pointer.y, std::fabs(cam->transform().position().z)});
-        if (Collider2D* c = Physics2D::OverlapPoint({world.x, world.y}, mask)) {
-            if (Pinhole* p = PinholeOn(&c->object())) {
-                p->HandleClick();
-                return;
-            }
-        }
-    }
-    if (EventSystem* events = EventSystem::current()) {
-        static std::vector<UiRaycastHit> hits;  // reused: no allocation per click once grown
-        hits.clear();
-        events->RaycastAll(pointer, hits);
-        for (const UiRaycastHit& h : hits) {
-            if (Pinhole* p = PinholeOn(h.object)) {
-                p->HandleClick();
-                return;
-            }
-        }
-    }
+    // The camera's ray through the pointer (solid colliders only), then the 2D query, then the UI.
+    const PickRule rule{PickOrder::SceneFirst, LayerMask(static_cast<uint32_t>(_pinholeMask)), QueryTriggers::Ignore};
+    if (Pinhole* p = PickUnderPointer<Pinhole>(Input::Get().pointerPosition(), rule)) p->HandleClick();
 }
 
 void Pinhole::OnColliderPointerUp() {

@@ -7,26 +7,21 @@
 #include "game/player/PlayerController.h"
 #include "game/threads/Pinhole.h"
 #include "game/threads/PinholeWithUI.h"
+#include "game/threads/PointerPick.h"
 #include "host/core/Engine.h"
 #include "host/core/Layers.h"
 #include "host/core/Log.h"
 #include "host/data/Clone.h"
 #include "host/input/Input.h"
-#include "host/physics/Collider.h"
-#include "host/physics/Collider2D.h"
-#include "host/physics/Physics.h"
-#include "host/physics/Physics2D.h"
 #include "host/physics/RigidBody.h"
 #include "host/physics/RigidBody2D.h"
 #include "host/render/Camera.h"
-#include "host/ui/EventSystem.h"
 
 namespace game {
 
 using namespace host;
 
 namespace {
-constexpr float kClickRayLength = 1000.0f;
 constexpr int kLineSortingOrder = 6;
 constexpr std::string_view kBackupSuffix = "_backup";
 
@@ -37,10 +32,6 @@ PlayerController* FindPlayer() {
 }
 
 bool IsAlive(const SceneObject* obj) { return obj != nullptr && !obj->destroyPending(); }
-
-PinholeRoadRepeat* RoadOn(SceneObject* obj) {
-    return obj ? obj->GetComponentInParent<PinholeRoadRepeat>(true) : nullptr;
-}
 
 int MaskOfLayer(const std::string& layerName) {
     const int layer = Layers::FromName(layerName);
@@ -286,14 +277,7 @@ void PinholeRoadRepeat::OnDestroy() {
 void PinholeRoadRepeat::OnFrame() {
     // 1. The enabled guide line's far end follows the pointer at the pinhole's depth.
     if (LineRenderer* line = lr.Get(); line && line->enabled()) {
-        if (Camera* cam = Camera::Main()) {
-            const Vector2 pointer = Input::Get().pointerPosition();
-            const float pinZ = transform().position().z;
-            const float depth = std::fabs(cam->transform().position().z - pinZ);
-            Vector3 world = cam->ScreenToWorldPoint({pointer.x, pointer.y, depth});
-            world.z = pinZ;
-            line->SetPosition(1, world);
-        }
+        if (Camera* cam = Camera::Main()) line->SetPosition(1, PointerAtDepth(*cam, transform().position().z));
     }
     // 2. The router host routes a release, then drops routed clicks for a moment (real time, so
     //    that the debounce holds while the game is paused too).
@@ -308,39 +292,12 @@ void PinholeRoadRepeat::OnFrame() {
 }
 
 bool PinholeRoadRepeat::TryRouteClick(Vector2 screen) {
-    // 1. The UI under the position, topmost first.
-    if (EventSystem* events = EventSystem::current()) {
-        static std::vector<UiRaycastHit> hits;  // reused: no allocation per click once grown
-        hits.clear();
-        events->RaycastAll(screen, hits);
-        for (const UiRaycastHit& h : hits) {
-            if (PinholeRoadRepeat* p = RoadOn(h.object)) {
-                p->HandleClick();
-                return true;
-            }
-        }
-    }
-    Camera* cam = Camera::Main();
-    if (!cam) return false;
-    const LayerMask mask(static_cast<uint32_t>(s_PinholeMask));
-    // 2. A 3D ray from the camera, trigger volumes included.
-    const Ray ray = cam->ScreenPointToRay(screen);
-    RaycastHit hit;
-    if (Physics::Raycast(ray.origin, ray.direction, hit, kClickRayLength, mask, QueryTriggers::Collide)) {
-        if (PinholeRoadRepeat* p = hit.collider ? RoadOn(&hit.collider->object()) : nullptr) {
-            p->HandleClick();
-            return true;
-        }
-    }
-    // 3. A 2D point query at the position's world point.
-    const Vector3 world = cam->ScreenToWorldPoint({screen.x, screen.y, std::fabs(cam->transform().position().z)});
-    if (Collider2D* c = Physics2D::OverlapPoint({world.x, world.y}, mask)) {
-        if (PinholeRoadRepeat* p = RoadOn(&c->object())) {
-            p->HandleClick();
-            return true;
-        }
-    }
-    return false;
+    // The UI first, then the camera's ray through the position (trigger volumes included), then
+    // the 2D query.
+    const PickRule rule{PickOrder::UiFirst, LayerMask(static_cast<uint32_t>(s_PinholeMask)), QueryTriggers::Collide};
+    PinholeRoadRepeat* p = PickUnderPointer<PinholeRoadRepeat>(screen, rule);
+    if (p) p->HandleClick();
+    return p != nullptr;
 }
 
 // ---- the click --------------------------------------------------------------------------------------

@@ -75,12 +75,11 @@ void ButtonCage::StartCageMove() {
     // 2. The first press: click, sink the button (from where it is), start the loop.
     if (!isButtonPressed) {
         isButtonPressed = true;
-        AudioSource* click = buttonSFXSource.Get();
-        if (click && buttonSFXClip) click->PlayOneShot(buttonSFXClip, buttonSFXVolume);
-        if (Transform* b = button.Get())
-            StartRoutine(LerpLocalPosition(b, b->localPosition(), buttonTargetPos,
-                                           std::max(buttonPressTime, fade::kShortestFade)));
-        StartMoveLoop();
+        Transform* b = button.Get();
+        PressButton(*this, buttonSFXSource.Get(), buttonSFXClip, buttonSFXVolume, b,
+                    b ? b->localPosition() : Vector3::Zero(), buttonTargetPos, buttonPressTime);
+        StartMoveLoop(*this, moveLoopSource.Get(), moveLoopClip, moveLoopVolume, moveFadeIn, moveSpatialBlend,
+                      _loopFadeCo);
     }
     // 3. One waiting routine per press cycle.
     if (!waiterStarted) {
@@ -93,14 +92,6 @@ void ButtonCage::NotifyThreadStateChanged() {
     if (!isButtonPressed || _waiterCo.IsRunning() || hasMoved) return;
     waiterStarted = true;
     _waiterCo = StartRoutine(WaitForThreadAndMove());
-}
-
-void ButtonCage::StartMoveLoop() {
-    AudioSource* s = moveLoopSource.Get();
-    if (!StartLoopSilent(s, moveLoopClip, moveSpatialBlend)) return;
-    _loopFadeCo.Stop();
-    _loopFadeCo = StartRoutine(
-        FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, fade::kShortestFade)));
 }
 
 bool ButtonCage::LegacyThreadReady() const {
@@ -193,10 +184,7 @@ Routine ButtonCage::CageMove() {
     SetAll(movingObjects, false);
     SetAll(finishObjects, true);
     // 6. The loop fades out and stops.
-    if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
-        _loopFadeCo.Stop();
-        co_await FadeOutAndStop(s, std::max(moveFadeOut, fade::kShortestFade));
-    }
+    co_await EndMoveLoop(moveLoopSource, moveFadeOut, _loopFadeCo);
 }
 
 void ButtonCage::ResetSceneLike(bool instant, float tweenTime) {

@@ -69,7 +69,6 @@ private:
     host::Routine WaitForThreadAndMove();
     host::Routine CageMove();
     host::Routine JamShake();
-    void StartMoveLoop();
     void StartJamShake();
     void StopJamShake();
     void SetAll(const std::vector<host::Ref<host::SceneObject>>& objects, bool active);

@@ -101,13 +101,9 @@ void ButtonCar::HandleButtonHit() {
     // 1. Once until reset.
     if (_buttonRealPressed) return;
     _buttonRealPressed = true;
-    // 2. Click.
-    AudioSource* click = buttonSFXSource.Get();
-    if (click && buttonSFXClip) click->PlayOneShot(buttonSFXClip, buttonSFXVolume);
-    // 3. The button sinks all the way.
-    if (button)
-        StartRoutine(LerpLocalPosition(button, _buttonInitPos, fullPressLocalPos,
-                                       std::max(pressTime, fade::kShortestFade)));
+    // 2.-3. Click, and the button sinks all the way.
+    PressButton(*this, buttonSFXSource.Get(), buttonSFXClip, buttonSFXVolume, button.Get(), _buttonInitPos,
+                fullPressLocalPos, pressTime);
     // 4. Wind on.
     if (SceneObject* w = windObject.Get()) w->SetActive(true);
     StartWindLoop();
@@ -150,13 +146,7 @@ Routine ButtonCar::CoSequence() {
     // 6. Arrived: the way is free.
     SetAll(wallsDuringMove, false);
     // 7. The drive loop fades out and stops.
-    if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
-        co_await FadeVolume(s, 0.0f, std::max(moveFadeOut, fade::kShortestFade));
-        if ((s = moveLoopSource.Get())) {
-            s->Stop();
-            s->SetClip(nullptr);
-        }
-    }
+    co_await EndMoveLoop(moveLoopSource, moveFadeOut, {});
 }
 
 void ButtonCar::OnHearEnter() {

@@ -62,25 +62,16 @@ void ButtonDoor::StartDoorMove() {
     // 2. The first press of a door with a button: click, sink the button, start the loop.
     if (!_buttonPressed && button) {
         _buttonPressed = true;
-        AudioSource* click = buttonSFXSource.Get();
-        if (click && buttonSFXClip) click->PlayOneShot(buttonSFXClip, buttonSFXVolume);
-        StartRoutine(LerpLocalPosition(button, _buttonInitLocalPos, buttonTargetPos,
-                                       std::max(buttonPressTime, fade::kShortestFade)));
-        StartMoveLoop();
+        PressButton(*this, buttonSFXSource.Get(), buttonSFXClip, buttonSFXVolume, button.Get(), _buttonInitLocalPos,
+                    buttonTargetPos, buttonPressTime);
+        StartMoveLoop(*this, moveLoopSource.Get(), moveLoopClip, moveLoopVolume, moveFadeIn, moveSpatialBlend,
+                      _loopFadeCo);
     }
     // 3. One waiting routine per press cycle.
     if (!_waiterStarted) {
         _waiterStarted = true;
         StartRoutine(WaitForThreadAndMove());
     }
-}
-
-void ButtonDoor::StartMoveLoop() {
-    AudioSource* s = moveLoopSource.Get();
-    if (!StartLoopSilent(s, moveLoopClip, moveSpatialBlend)) return;
-    _loopFadeCo.Stop();
-    _loopFadeCo = StartRoutine(
-        FadeVolume(s, Clamp(moveLoopVolume, 0.0f, 5.0f), std::max(moveFadeIn, fade::kShortestFade)));
 }
 
 bool ButtonDoor::ThreadConditionPasses() const {
@@ -149,10 +140,7 @@ Routine ButtonDoor::DoorMove() {
     co_await LerpLocalPosition(door, from, {from.x, doorTargetHeight, from.z},
                                std::max(doorMoveTime, fade::kShortestFade));
     // 3. The loop fades out and stops.
-    if (AudioSource* s = moveLoopSource.Get(); s && s->isPlaying()) {
-        _loopFadeCo.Stop();
-        co_await FadeOutAndStop(s, std::max(moveFadeOut, fade::kShortestFade));
-    }
+    co_await EndMoveLoop(moveLoopSource, moveFadeOut, _loopFadeCo);
     // 4. What the open door removes and reveals.
     if (SceneObject* o = objectToDelete.Get()) Destroy(o);
     if (SceneObject* o = objectToShow.Get()) o->SetActive(true);

@@ -67,7 +67,6 @@ private:
     host::Routine WaitForThreadAndMove();
     host::Routine DoorMove();
     host::Routine JamShake();
-    void StartMoveLoop();
     void StartJamShake();
     void StopJamShake();
 

@@ -1,5 +1,8 @@
 #include "game/mechanisms/MechanismSupport.h"
 
+#include <algorithm>
+
+#include "game/fade/FadeTimes.h"
 #include "host/core/Engine.h"
 #include "host/core/SceneObject.h"
 #include "host/core/Tween.h"
@@ -113,6 +116,26 @@ Routine FadeOutAndStop(Ref<AudioSource> loop, float seconds) {
         s->Stop();
         s->SetClip(nullptr);
     }
+}
+
+void PressButton(Component& owner, AudioSource* click, const std::shared_ptr<AudioClip>& clip, float volume,
+                 Transform* button, Vector3 from, Vector3 to, float seconds) {
+    if (click && clip) click->PlayOneShot(clip, volume);
+    if (button) owner.StartRoutine(LerpLocalPosition(button, from, to, std::max(seconds, fade::kShortestFade)));
+}
+
+void StartMoveLoop(Component& owner, AudioSource* loop, const std::shared_ptr<AudioClip>& clip, float volume,
+                   float fadeIn, float spatialBlend, RoutineHandle& fadeCo) {
+    if (!StartLoopSilent(loop, clip, spatialBlend)) return;
+    fadeCo.Stop();
+    fadeCo = owner.StartRoutine(FadeVolume(loop, Clamp(volume, 0.0f, 5.0f), std::max(fadeIn, fade::kShortestFade)));
+}
+
+Routine EndMoveLoop(Ref<AudioSource> loop, float fadeOut, RoutineHandle fadeCo) {
+    const AudioSource* s = loop.Get();
+    if (!s || !s->isPlaying()) co_return;
+    fadeCo.Stop();
+    co_await FadeOutAndStop(loop, std::max(fadeOut, fade::kShortestFade));
 }
 
 void SilenceLoop(AudioSource* loop) {

@@ -3,8 +3,9 @@
 //   - a linear move of a local position, and a linear volume fade, both frame by frame on
 //     game time, ending exactly on their target.
 //   - the presence rule that a door or cage applies to the name look-up.
+//   - the press of a button: the click, and the button sinking.
 //   - the button click and looping move sound of a door or cage: readied silent at creation,
-//     started from silence, faded out and stopped on arrival, silenced on a reset.
+//     started from silence and faded in, faded out and stopped on arrival, silenced on a reset.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "host/audio/AudioClip.h"
 #include "host/audio/AudioSource.h"
+#include "host/core/Component.h"
 #include "host/core/Math.h"
 #include "host/core/Object.h"
 #include "host/core/Reflection.h"
@@ -64,6 +66,24 @@ bool StartLoopSilent(host::AudioSource* loop, const std::shared_ptr<host::AudioC
 
 // Fades `loop` out over `seconds`, then stops it and clears its clip.
 host::Routine FadeOutAndStop(host::Ref<host::AudioSource> loop, float seconds);
+
+// The press of a mechanism's button: `click` plays `clip` once at `volume` (when both are set),
+// and `button`, when set, sinks linearly from `from` to `to` over max(`seconds`, the shortest
+// fade), in a routine of `owner`.
+void PressButton(host::Component& owner, host::AudioSource* click, const std::shared_ptr<host::AudioClip>& clip,
+                 float volume, host::Transform* button, host::Vector3 from, host::Vector3 to, float seconds);
+
+// The move loop starts: `loop` plays `clip` from silence (StartLoopSilent) and fades in to
+// clamp(`volume`, 0, 5) over max(`fadeIn`, the shortest fade), in a routine of `owner` kept in
+// `fadeCo` (a fade still running there is stopped first). Nothing happens when StartLoopSilent
+// refuses.
+void StartMoveLoop(host::Component& owner, host::AudioSource* loop, const std::shared_ptr<host::AudioClip>& clip,
+                   float volume, float fadeIn, float spatialBlend, host::RoutineHandle& fadeCo);
+
+// The move loop ends on arrival, for the move routine to await: a playing `loop` has its fade-in
+// `fadeCo` stopped, fades out over max(`fadeOut`, the shortest fade), stops and loses its clip. A
+// loop that does not play ends the routine at once.
+host::Routine EndMoveLoop(host::Ref<host::AudioSource> loop, float fadeOut, host::RoutineHandle fadeCo);
 
 // Stops `loop` at once, silent and without a clip (a reset). It may be null.
 void SilenceLoop(host::AudioSource* loop);

@@ -52,7 +52,9 @@ TEST(RendererAgreement, SoftwareAndOpenGLDrawEveryBuildSceneAlike) {
         ASSERT_EQ(gl->height, sw->height);
         // The software renderer places corners on whole pixels and filters nothing, so edges
         // may lie a pixel apart: a pixel agrees when the other picture has its colour within a
-        // pixel of it. A part of the picture drawn from the wrong place differs over an area.
+        // pixel of it. A part of the picture drawn from the wrong place differs over an area;
+        // a colour or blending difference moves the mean of what is left, even in scenery drawn
+        // with many fine lines, where the edges a pixel apart would otherwise dominate it.
         const int w = gl->width, h = gl->height;
         auto at = [](const Texture& t, int x, int y) { return t.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4; };
         size_t far = 0;
@@ -61,23 +63,28 @@ TEST(RendererAgreement, SoftwareAndOpenGLDrawEveryBuildSceneAlike) {
             for (int x = 0; x < w; ++x) {
                 const uint8_t* p = at(*sw, x, y);
                 int nearest = 255;
+                int nearestSum = 3 * 255;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
                         const uint8_t* q = at(*gl, nx, ny);
-                        int worst = 0;
-                        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int{p[c]} - int{q[c]}));
+                        int worst = 0, sum = 0;
+                        for (int c = 0; c < 3; ++c) {
+                            const int d = std::abs(int{p[c]} - int{q[c]});
+                            worst = std::max(worst, d);
+                            sum += d;
+                        }
                         nearest = std::min(nearest, worst);
+                        nearestSum = std::min(nearestSum, sum);
                     }
                 if (nearest > 48) ++far;
-                const uint8_t* q = at(*gl, x, y);
-                for (int c = 0; c < 3; ++c) total += std::abs(int{p[c]} - int{q[c]});
+                total += nearestSum;
             }
         const size_t pixels = gl->rgba.size() / 4;
         const double farShare = static_cast<double>(far) / static_cast<double>(pixels);
         const double mean = total / static_cast<double>(pixels * 3);
         EXPECT_LT(farShare, 0.002) << "pictures in " << dir.string();
-        EXPECT_LT(mean, 3.0) << "pictures in " << dir.string();
+        EXPECT_LT(mean, 2.0) << "pictures in " << dir.string();
         if (!::testing::Test::HasFailure()) {
             fs::remove(dir / (scene + "-opengl.png"));
             fs::remove(dir / (scene + "-software.png"));

@@ -241,12 +241,8 @@ bool Mouse2::IsPaused() const {
         if (root->activeInHierarchy()) return true;
     } else if (const TypeInfo* pauseType = TypeRegistry::Find("PauseMenu")) {
         if (Component* menu = Engine::Current().FindFirst(*pauseType, true)) {
-            if (const FieldInfo* f = pauseType->FindField("menuRoot")) {
-                Value v = ReadValue(*f->type, f->Address(menu));
-                if (auto* o = std::get_if<Object*>(&v)) {
-                    auto* so = dynamic_cast<SceneObject*>(*o);
-                    if (so && so->activeInHierarchy()) return true;
-                }
+            if (SceneObject* menuRoot = menu->ReadField<SceneObject*>("menuRoot")) {
+                if (menuRoot->activeInHierarchy()) return true;
             }
         }
     }

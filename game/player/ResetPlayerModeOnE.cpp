@@ -23,19 +23,7 @@ HOST_REGISTER_COMPONENT(ResetPlayerModeOnE, 0) {
 
 namespace {
 
-// The object a reference field of `c` names (scene object, transform or component), read by
-// the field's name; nullptr when the field is missing or empty.
-SceneObject* ObjectField(Component& c, std::string_view field) {
-    const FieldInfo* f = c.Type().FindField(field);
-    if (!f) return nullptr;
-    Value v = ReadValue(*f->type, f->Address(&c));
-    Object* const* o = std::get_if<Object*>(&v);
-    if (!o || !*o) return nullptr;
-    if (auto* so = dynamic_cast<SceneObject*>(*o)) return so;
-    if (auto* comp = dynamic_cast<Component*>(*o)) return &comp->object();
-    return nullptr;
-}
-
+// Empties a field of `c` by name (a reference then names nothing); a missing field is left alone.
 void ClearField(Component& c, std::string_view field) {
     if (const FieldInfo* f = c.Type().FindField(field)) WriteValue(*f->type, f->Address(&c), Value{});
 }
@@ -66,12 +54,12 @@ void ResetPlayerModeOnE::ForceBackToNormalAndClearAllMechanics() {
     player->HideAimLine();
     player->SetPlayerState(PlayerState::Normal);
     // The ability objects are reached through the player's fields by name.
-    if (SceneObject* indicator = ObjectField(*player, "springIndicator")) indicator->SetActive(false);
-    if (SceneObject* spring = ObjectField(*player, "springInWorld")) host::Destroy(spring);
+    if (SceneObject* indicator = player->ReadField<SceneObject*>("springIndicator")) indicator->SetActive(false);
+    if (SceneObject* spring = player->ReadField<SceneObject*>("springInWorld")) host::Destroy(spring);
     ClearField(*player, "springInWorld");
-    if (SceneObject* plane = ObjectField(*player, "currentAirplane")) host::Destroy(plane);
+    if (SceneObject* plane = player->ReadField<SceneObject*>("currentAirplane")) host::Destroy(plane);
     ClearField(*player, "currentAirplane");
-    if (SceneObject* blade = ObjectField(*player, "scissorBlade")) blade->SetActive(false);
+    if (SceneObject* blade = player->ReadField<SceneObject*>("scissorBlade")) blade->SetActive(false);
     ResetAbilityLights();
 }
 
@@ -80,7 +68,7 @@ void ResetPlayerModeOnE::ResetAbilityLights() {
     PlayerAbilityToggle* toggle = abilityToggle.Get();
     if (!toggle) return;
     for (const char* name : {"airplaneLight", "springLight", "scissorLight", "threadLight"})
-        if (SceneObject* marker = ObjectField(*toggle, name)) marker->SetActive(false);
+        if (SceneObject* marker = toggle->ReadField<SceneObject*>(name)) marker->SetActive(false);
 }
 
 }  // namespace game

@@ -37,45 +37,6 @@ int MaskOfLayer(const std::string& layerName) {
     const int layer = Layers::FromName(layerName);
     return layer >= 0 ? static_cast<int>(1u << layer) : -1;
 }
-
-// Fields of another component read by name. A field that is missing or of another kind counts
-// as empty, false or 0.
-struct NamedFields {
-    Component& c;
-    void* Address(std::string_view name, FieldKind kind) const {
-        const FieldInfo* f = c.Type().FindField(name);
-        return f && f->type->kind == kind ? f->Address(&c) : nullptr;
-    }
-    bool Bool(std::string_view name) const {
-        void* a = Address(name, FieldKind::Bool);
-        return a && *static_cast<bool*>(a);
-    }
-    float Float(std::string_view name) const {
-        void* a = Address(name, FieldKind::Float);
-        return a ? *static_cast<float*>(a) : 0.0f;
-    }
-    std::string String(std::string_view name) const {
-        void* a = Address(name, FieldKind::String);
-        return a ? *static_cast<std::string*>(a) : std::string();
-    }
-    SceneObject* ObjectRef(std::string_view name) const {
-        const FieldInfo* f = c.Type().FindField(name);
-        if (!f || f->type->kind != FieldKind::ObjectRef) return nullptr;
-        return dynamic_cast<SceneObject*>(f->type->refGet(f->Address(&c)));
-    }
-    template <typename T>
-    T* ComponentRef(std::string_view name) const {
-        const FieldInfo* f = c.Type().FindField(name);
-        if (!f || f->type->kind != FieldKind::ComponentRef) return nullptr;
-        return dynamic_cast<T*>(f->type->refGet(f->Address(&c)));
-    }
-    template <typename T>
-    std::shared_ptr<T> AssetRef(std::string_view name) const {
-        const FieldInfo* f = c.Type().FindField(name);
-        if (!f || f->type->kind != FieldKind::Asset) return nullptr;
-        return std::dynamic_pointer_cast<T>(f->type->assetGet(f->Address(&c)));
-    }
-};
 }  // namespace
 
 Ref<PinholeRoadRepeat> PinholeRoadRepeat::s_RouterHost;
@@ -204,20 +165,20 @@ void PinholeRoadRepeat::OnCreate() {
 void PinholeRoadRepeat::InheritFromPinhole() {
     Pinhole* pin = GetComponent<Pinhole>();
     if (!pin) return;
-    const NamedFields from{*pin};
-    if (SceneObject* o = from.ObjectRef("thread")) thread = o;
-    shouldDrawLine = from.Bool("shouldDrawLine") || shouldDrawLine;
-    if (auto m = from.AssetRef<Material>("lineMaterial")) lineMaterial = m;
-    if (const float w = from.Float("threadWidth"); w > 0.0f) threadWidth = w;
-    if (auto* c = from.ComponentRef<Transform>("pinholdeCenter")) pinholeCenter = c;
-    if (SceneObject* o = from.ObjectRef("playerIcon")) playerIcon = o;
-    if (SceneObject* o = from.ObjectRef("invisibleWall")) invisibleWall = o;
-    destroyAfterConnect = from.Bool("destroyAfterConnect") || destroyAfterConnect;
-    if (std::string name = from.String("pinholeLayerName"); !name.empty()) pinholeLayerName = std::move(name);
-    if (auto clip = from.AssetRef<AudioClip>("clickClip")) clickClip = clip;
-    if (const float v = from.Float("clickVolume"); v > 0.0f) clickVolume = v;
-    if (const float d = from.Float("clickDelay"); d > 0.0f) clickDelay = d;
-    if (auto* src = from.ComponentRef<AudioSource>("audioSource")) audioSource = src;
+    // The pinhole's fields are its own; they are read by name, a missing one counting as empty.
+    if (auto* o = pin->ReadField<SceneObject*>("thread")) thread = o;
+    shouldDrawLine = pin->ReadField<bool>("shouldDrawLine") || shouldDrawLine;
+    if (auto m = pin->ReadField<std::shared_ptr<Material>>("lineMaterial")) lineMaterial = m;
+    if (const float w = pin->ReadField<float>("threadWidth"); w > 0.0f) threadWidth = w;
+    if (auto* c = pin->ReadField<Transform*>("pinholdeCenter")) pinholeCenter = c;
+    if (auto* o = pin->ReadField<SceneObject*>("playerIcon")) playerIcon = o;
+    if (auto* o = pin->ReadField<SceneObject*>("invisibleWall")) invisibleWall = o;
+    destroyAfterConnect = pin->ReadField<bool>("destroyAfterConnect") || destroyAfterConnect;
+    if (auto name = pin->ReadField<std::string>("pinholeLayerName"); !name.empty()) pinholeLayerName = std::move(name);
+    if (auto clip = pin->ReadField<std::shared_ptr<AudioClip>>("clickClip")) clickClip = clip;
+    if (const float v = pin->ReadField<float>("clickVolume"); v > 0.0f) clickVolume = v;
+    if (const float d = pin->ReadField<float>("clickDelay"); d > 0.0f) clickDelay = d;
+    if (auto* src = pin->ReadField<AudioSource*>("audioSource")) audioSource = src;
 }
 
 void PinholeRoadRepeat::InitOnceForRuntime() {

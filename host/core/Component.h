@@ -132,6 +132,39 @@ public:
     }
     void* FieldAddress(std::string_view fieldName, const TypeDesc& type) const;
 
+    // A registered field read by name as a `T`, for code that reaches a component whose type it
+    // does not include, or whose fields are private to it:
+    //   - bool, int, float, std::string and the other simple kinds: the field's value;
+    //   - SceneObject*: the object a reference field names (the object itself, or the object of
+    //     the component it names);
+    //   - C* of a component type: the component a component reference names, when it is a C;
+    //   - std::shared_ptr<A>: the asset an asset field holds, when it is an A.
+    // A missing field, one of another kind or an empty reference reads as T{} with no contract
+    // check: a component of another shape answers "nothing" here, it is not a misuse.
+    template <typename T>
+    T ReadField(std::string_view fieldName) const {
+        const FieldInfo* field = Type().FindField(fieldName);
+        if (!field) return T{};
+        const TypeDesc& type = *field->type;
+        void* address = field->Address(const_cast<Component*>(this));
+        if constexpr (std::is_pointer_v<T>) {
+            using Target = std::remove_cv_t<std::remove_pointer_t<T>>;
+            Object* target = type.refGet ? type.refGet(address) : nullptr;
+            if (!target) return nullptr;
+            if constexpr (std::is_same_v<Target, SceneObject>) {
+                return detail::ObjectNamedBy(target);
+            } else {
+                if (type.kind != FieldKind::ComponentRef) return nullptr;
+                return static_cast<T>(detail::AsComponentOf(target, Target::StaticType()));
+            }
+        } else if constexpr (IsSharedPtr<T>::value) {
+            if (type.kind != FieldKind::Asset) return nullptr;
+            return std::dynamic_pointer_cast<typename IsSharedPtr<T>::Element>(type.assetGet(address));
+        } else {
+            return &type == &TypeDescOf<T>() ? *static_cast<const T*>(address) : T{};
+        }
+    }
+
     // Creation order across the whole process: "first" in every look-up means lowest.
     uint64_t sequence() const { return sequence_; }
 

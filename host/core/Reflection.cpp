@@ -143,6 +143,12 @@ const TypeDesc& SimpleDesc(FieldKind kind) {
 
 Object* AsSceneObject(Object* o) { return dynamic_cast<SceneObject*>(o); }
 
+SceneObject* ObjectNamedBy(Object* o) {
+    if (auto* so = dynamic_cast<SceneObject*>(o)) return so;
+    if (auto* c = dynamic_cast<Component*>(o)) return &c->object();
+    return nullptr;
+}
+
 Component* AsComponentOf(Object* o, const TypeInfo& type) {
     if (auto* c = dynamic_cast<Component*>(o)) return c->Type().IsA(type) ? c : nullptr;
     // A scene object stands for its first component of the type.

@@ -237,6 +237,8 @@ namespace detail {
 const TypeDesc& SimpleDesc(FieldKind kind);
 const TypeInfo& ComponentTypeOf(const Component*);
 Object* AsSceneObject(Object* o);  // nullptr unless o is a SceneObject
+// The scene object `o` names: itself when it is one, its object when it is a component.
+SceneObject* ObjectNamedBy(Object* o);
 // `o` as an instance of `type` (a component type); nullptr when it is not one.
 Component* AsComponentOf(Object* o, const TypeInfo& type);
 }  // namespace detail

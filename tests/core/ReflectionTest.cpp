@@ -8,6 +8,16 @@ using coretest::Early;
 using coretest::Recorder;
 
 namespace coretest {
+class Note : public host::Asset {
+public:
+    static constexpr const char* kAssetType = "Note";
+    const char* AssetType() const override { return kAssetType; }
+};
+class Memo : public host::Asset {
+public:
+    static constexpr const char* kAssetType = "Memo";
+    const char* AssetType() const override { return kAssetType; }
+};
 enum class Mood { Calm = 0, Angry = 3 };
 struct Step {
     float seconds = 1.0f;
@@ -21,6 +31,7 @@ class WithEverything : public host::Component {
     Ref<SceneObject> other;
     Mood mood = Mood::Angry;
     LayerMask mask;
+    std::shared_ptr<Note> note;
 
 private:
     bool _running = true;
@@ -42,6 +53,7 @@ HOST_REGISTER_COMPONENT(WithEverything, 0) {
     HOST_FIELD(t, other);
     HOST_FIELD(t, mood);
     HOST_FIELD(t, mask);
+    HOST_FIELD(t, note);
     HOST_FIELD(t, _running);
 }
 }  // namespace coretest
@@ -95,6 +107,42 @@ TEST(Reflection, FieldsReadAndWrittenByName) {
     EXPECT_FALSE(WriteValue(*target->type, target->Address(w), Value(static_cast<Object*>(&o->transform()))));
     EXPECT_TRUE(WriteValue(*target->type, target->Address(w), Value(static_cast<Object*>(o))));
     EXPECT_EQ(w->target.Get(), r);
+}
+
+TEST(Reflection, FieldsReadByNameAsTheReaderAsks) {
+    Engine engine;
+    SceneObject* o = SceneObject::Create("o");
+    SceneObject* elsewhere = SceneObject::Create("elsewhere");
+    auto* w = o->AddComponent<coretest::WithEverything>();
+    auto* r = elsewhere->AddComponent<Recorder>();
+    r->counter = 4;
+    r->label = "read";
+
+    EXPECT_TRUE(w->ReadField<bool>("_running"));  // private to its class
+    EXPECT_EQ(r->ReadField<int>("counter"), 4);
+    EXPECT_EQ(r->ReadField<float>("speed"), 1.5f);
+    EXPECT_EQ(r->ReadField<std::string>("label"), "read");
+    // A missing field, or one of another kind, reads as nothing.
+    EXPECT_EQ(r->ReadField<float>("counter"), 0.0f);
+    EXPECT_EQ(r->ReadField<std::string>("speed"), "");
+    EXPECT_FALSE(r->ReadField<bool>("noSuchField"));
+    EXPECT_EQ(w->ReadField<SceneObject*>("mood"), nullptr);
+
+    // Empty references read as nullptr.
+    EXPECT_EQ(w->ReadField<SceneObject*>("other"), nullptr);
+    EXPECT_EQ(w->ReadField<Recorder*>("target"), nullptr);
+    EXPECT_EQ(w->ReadField<std::shared_ptr<coretest::Note>>("note"), nullptr);
+    w->other = elsewhere;
+    w->target = r;
+    w->note = std::make_shared<coretest::Note>();
+    EXPECT_EQ(w->ReadField<SceneObject*>("other"), elsewhere);
+    EXPECT_EQ(w->ReadField<SceneObject*>("target"), elsewhere);  // the named component's object
+    EXPECT_EQ(w->ReadField<Recorder*>("target"), r);
+    EXPECT_EQ(w->ReadField<Early*>("target"), nullptr);     // a Recorder that is no Early
+    EXPECT_EQ(w->ReadField<Recorder*>("other"), nullptr);   // an object reference names no component
+    EXPECT_EQ(w->ReadField<std::shared_ptr<coretest::Note>>("note"), w->note);
+    EXPECT_EQ(w->ReadField<std::shared_ptr<coretest::Memo>>("note"), nullptr);
+    EXPECT_EQ(w->ReadField<SceneObject*>("note"), nullptr);
 }
 
 TEST(Reflection, MessagesReachEveryComponentWithTheOperation) {

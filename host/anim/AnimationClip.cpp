@@ -1,15 +1,12 @@
 #include "host/anim/AnimationClip.h"
 #include "host/core/Log.h"
 
-#include "host/core/FileIO.h"
-#include "host/core/JsonText.h"
+#include "host/core/JsonAsset.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace host {
 
@@ -308,13 +305,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, std::strin
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, std::string name, std::string& error) {
-    json j;
-    std::string syntax;
-    if (!ParseJsonText(text, j, syntax)) {
-        error = "not valid JSON: " + syntax;
-        return nullptr;
-    }
-    return FromJson(j, std::move(name), error);
+    return BuildFromJsonText(text, error, [&](const Json& j, std::string& e) { return FromJson(j, std::move(name), e); });
 }
 
 const std::vector<std::shared_ptr<Asset>>& AnimationClip::AssetsFor(size_t curve, const char* assetType) const {
@@ -328,29 +319,19 @@ const std::vector<std::shared_ptr<Asset>>& AnimationClip::AssetsFor(size_t curve
 
 namespace {
 
-std::shared_ptr<Asset> LoadClip(const std::string& path) {
-    std::string text;
-    std::string reason;
-    if (!ReadWholeFile(Assets::Resolve(path), text, reason, kMaxDataFileBytes)) {
-        Assets::SetLoadError("the file cannot be read (" + reason + ")");
-        return nullptr;
-    }
-    std::string error;
+std::shared_ptr<Asset> ClipFromFile(const Json& j, const std::string& path, std::string& error) {
     // The default name is the file name without its extensions ("anim/Walk.clip.json" -> "Walk").
     std::string stem = path.substr(path.find_last_of('/') + 1);
     stem = stem.substr(0, stem.find('.'));
-    auto clip = AnimationClip::Parse(text, stem, error);
-    if (!clip) {
-        Assets::SetLoadError(error);
-        return nullptr;
-    }
+    auto clip = AnimationClip::FromJson(j, stem, error);
+    if (!clip) return nullptr;
     std::string name = clip->name();
     clip->SetPath(path);
     clip->SetName(name);
     return clip;
 }
 
-[[maybe_unused]] const bool g_registered = (Assets::RegisterLoader(AnimationClip::kAssetType, LoadClip), true);
+[[maybe_unused]] const bool g_registered = (Assets::RegisterLoader(AnimationClip::kAssetType, JsonAssetLoader(ClipFromFile)), true);
 
 }  // namespace
 }  // namespace host

@@ -1,13 +1,10 @@
 #include "host/anim/AnimatorController.h"
 #include "host/core/Log.h"
 
-#include "host/core/FileIO.h"
-#include "host/core/JsonText.h"
+#include "host/core/JsonAsset.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace host {
 
@@ -79,276 +76,283 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, 
         return nullptr;
     }
     auto c = std::make_shared<AnimatorController>();
-
-    // ---- parameters ----
-    if (j.contains("parameters")) {
-        if (!j["parameters"].is_array()) {
-            error = "\"parameters\" must be an array";
-            return nullptr;
-        }
-        for (const json& p : j["parameters"]) {
-            if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || p["name"].get<std::string>().empty()) {
-                error = "every parameter needs a \"name\"";
-                return nullptr;
-            }
-            AnimatorParameter param;
-            param.name = p["name"].get<std::string>();
-            std::string where = "parameter " + Log::Quote(param.name);
-            std::string type = p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "";
-            if (type == "float")
-                param.type = ParameterType::Float;
-            else if (type == "bool")
-                param.type = ParameterType::Bool;
-            else if (type == "trigger")
-                param.type = ParameterType::Trigger;
-            else {
-                error = where + ": \"type\" must be \"float\", \"bool\" or \"trigger\"";
-                return nullptr;
-            }
-            if (p.contains("default")) {
-                const json& d = p["default"];
-                if (param.type == ParameterType::Float && d.is_number())
-                    param.defaultValue = d.get<float>();
-                else if (param.type != ParameterType::Float && d.is_boolean())
-                    param.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-                else {
-                    error = where + ": the default does not fit its type";
-                    return nullptr;
-                }
-            }
-            if (c->FindParameter(param.name) >= 0) {
-                error = where + " is listed twice";
-                return nullptr;
-            }
-            c->parameterIndex_.emplace(param.name, static_cast<int>(c->parameters_.size()));
-            c->parameters_.push_back(std::move(param));
-        }
-    }
-
-    // ---- clips ----
-    auto addClip = [&](std::shared_ptr<AnimationClip> clip) -> int {
-        for (size_t i = 0; i < c->clips_.size(); ++i)
-            if (c->clips_[i] == clip) return static_cast<int>(i);
-        c->clips_.push_back(std::move(clip));
-        return static_cast<int>(c->clips_.size() - 1);
-    };
-    if (j.contains("clips")) {
-        if (!j["clips"].is_array()) {
-            error = "\"clips\" must be an array";
-            return nullptr;
-        }
-        for (const json& entry : j["clips"]) {
-            std::shared_ptr<AnimationClip> clip;
-            if (entry.is_string()) {
-                clip = Assets::Load<AnimationClip>(entry.get<std::string>());
-                if (!clip) {
-                    error = "clip " + Log::Quote(entry.get<std::string>()) + " could not be loaded";
-                    return nullptr;
-                }
-            } else {
-                std::string clipError;
-                clip = AnimationClip::FromJson(entry, "clip " + std::to_string(c->clips_.size()), clipError);
-                if (!clip) {
-                    error = clipError;
-                    return nullptr;
-                }
-            }
-            addClip(std::move(clip));
-        }
-    }
-
-    // ---- layers ----
+    if (!c->ReadParameters(j, error) || !c->ReadClips(j, error)) return nullptr;
     if (!j.contains("layers") || !j["layers"].is_array() || j["layers"].empty()) {
         error = "\"layers\" must be an array of at least one layer";
         return nullptr;
     }
-    for (const json& l : j["layers"]) {
-        AnimatorLayer layer;
-        if (!l.is_object()) {
-            error = "a layer must be an object";
-            return nullptr;
-        }
-        layer.name = l.contains("name") && l["name"].is_string() ? l["name"].get<std::string>()
-                                                                  : "Layer " + std::to_string(c->layers_.size());
-        std::string where = "layer " + Log::Quote(layer.name);
-        if (!Number(l, "weight", layer.weight, error, where, true)) return nullptr;
-        if (!l.contains("states") || !l["states"].is_array() || l["states"].empty()) {
-            error = where + ": \"states\" must be an array of at least one state";
-            return nullptr;
-        }
-        for (const json& s : l["states"]) {
-            if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty()) {
-                error = where + ": every state needs a \"name\"";
-                return nullptr;
-            }
-            AnimatorState state;
-            state.name = s["name"].get<std::string>();
-            std::string swhere = where + ", state " + Log::Quote(state.name);
-            if (layer.FindState(state.name) >= 0) {
-                error = swhere + " is listed twice";
-                return nullptr;
-            }
-            if (!Number(s, "speed", state.speed, error, swhere, false) || !Bool(s, "loop", state.loop, error, swhere))
-                return nullptr;
-            if (s.contains("clip") && !s["clip"].is_null()) {
-                if (!s["clip"].is_string()) {
-                    error = swhere + ": \"clip\" must be a clip name or path";
-                    return nullptr;
-                }
-                std::string name = s["clip"].get<std::string>();
-                state.clip = c->FindClip(name);
-                if (state.clip < 0 && name.find('/') != std::string::npos) {
-                    if (auto clip = Assets::Load<AnimationClip>(name)) state.clip = addClip(std::move(clip));
-                }
-                if (state.clip < 0) {
-                    error = swhere + ": no clip " + Log::Quote(name);
-                    return nullptr;
-                }
-            }
-            layer.states.push_back(std::move(state));
-        }
-        if (l.contains("defaultState")) {
-            layer.defaultState = l["defaultState"].is_string() ? layer.FindState(l["defaultState"].get<std::string>()) : -1;
-            if (layer.defaultState < 0) {
-                error = where + ": \"defaultState\" must name one of its states";
-                return nullptr;
-            }
-        }
-        if (l.contains("transitions")) {
-            if (!l["transitions"].is_array()) {
-                error = where + ": \"transitions\" must be an array";
-                return nullptr;
-            }
-            for (const json& t : l["transitions"]) {
-                AnimatorTransition tr;
-                std::string twhere = where + ", transition " + std::to_string(layer.transitions.size());
-                if (!t.is_object()) {
-                    error = twhere + " must be an object";
-                    return nullptr;
-                }
-                bool any = false;
-                if (!Bool(t, "anyState", any, error, twhere)) return nullptr;
-                if (!any) {
-                    tr.from = t.contains("from") && t["from"].is_string() ? layer.FindState(t["from"].get<std::string>()) : -1;
-                    if (tr.from < 0) {
-                        error = twhere + ": \"from\" must name a state of the layer (or use \"anyState\": true)";
-                        return nullptr;
-                    }
-                }
-                tr.to = t.contains("to") && t["to"].is_string() ? layer.FindState(t["to"].get<std::string>()) : -1;
-                if (tr.to < 0) {
-                    error = twhere + ": \"to\" must name a state of the layer";
-                    return nullptr;
-                }
-                if (!Bool(t, "hasExitTime", tr.hasExitTime, error, twhere) ||
-                    !Number(t, "exitTime", tr.exitTime, error, twhere, true) ||
-                    !Number(t, "duration", tr.duration, error, twhere, true) ||
-                    !Bool(t, "fixedDuration", tr.fixedDuration, error, twhere) ||
-                    !Number(t, "offset", tr.offset, error, twhere, false) ||
-                    !Bool(t, "canTransitionToSelf", tr.canTransitionToSelf, error, twhere))
-                    return nullptr;
-                if (t.contains("conditions")) {
-                    if (!t["conditions"].is_array()) {
-                        error = twhere + ": \"conditions\" must be an array";
-                        return nullptr;
-                    }
-                    for (const json& cj : t["conditions"]) {
-                        TransitionCondition cond;
-                        std::string pname = cj.is_object() && cj.contains("parameter") && cj["parameter"].is_string()
-                                                ? cj["parameter"].get<std::string>()
-                                                : "";
-                        cond.parameter = c->FindParameter(pname);
-                        if (cond.parameter < 0) {
-                            error = twhere + ": a condition names no parameter (" + Log::Quote(pname) + ")";
-                            return nullptr;
-                        }
-                        std::string mode = cj.contains("mode") && cj["mode"].is_string() ? cj["mode"].get<std::string>() : "";
-                        if (!ParseMode(mode, cond.mode)) {
-                            error = twhere + ": unknown condition mode " + Log::Quote(mode);
-                            return nullptr;
-                        }
-                        ParameterType type = c->parameters_[cond.parameter].type;
-                        bool isBoolMode = cond.mode == ConditionMode::If || cond.mode == ConditionMode::IfNot;
-                        if ((type == ParameterType::Float) == isBoolMode ||
-                            (type == ParameterType::Trigger && cond.mode != ConditionMode::If)) {
-                            error = twhere + ": mode " + Log::Quote(mode) + " does not fit the " +
-                                    (type == ParameterType::Float ? "float" : type == ParameterType::Bool ? "bool" : "trigger") +
-                                    " parameter " + Log::Quote(pname);
-                            return nullptr;
-                        }
-                        if (!Number(cj, "threshold", cond.threshold, error, twhere, false)) return nullptr;
-                        tr.conditions.push_back(cond);
-                    }
-                }
-                int index = static_cast<int>(layer.transitions.size());
-                if (tr.from < 0)
-                    layer.anyStateTransitions.push_back(index);
-                else
-                    layer.states[tr.from].transitions.push_back(index);
-                layer.transitions.push_back(std::move(tr));
-            }
-        }
-        c->layers_.push_back(std::move(layer));
-    }
+    for (const json& l : j["layers"])
+        if (!c->ReadLayer(l, error)) return nullptr;
+    if (!c->BuildPropertyTable(error)) return nullptr;
+    return c;
+}
 
-    // ---- the property table ----
-    for (const auto& clip : c->clips_) {
+bool AnimatorController::ReadParameters(const json& j, std::string& error) {
+    if (!j.contains("parameters")) return true;
+    if (!j["parameters"].is_array()) {
+        error = "\"parameters\" must be an array";
+        return false;
+    }
+    for (const json& p : j["parameters"]) {
+        if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || p["name"].get<std::string>().empty()) {
+            error = "every parameter needs a \"name\"";
+            return false;
+        }
+        AnimatorParameter param;
+        param.name = p["name"].get<std::string>();
+        std::string where = "parameter " + Log::Quote(param.name);
+        std::string type = p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "";
+        if (type == "float")
+            param.type = ParameterType::Float;
+        else if (type == "bool")
+            param.type = ParameterType::Bool;
+        else if (type == "trigger")
+            param.type = ParameterType::Trigger;
+        else {
+            error = where + ": \"type\" must be \"float\", \"bool\" or \"trigger\"";
+            return false;
+        }
+        if (p.contains("default")) {
+            const json& d = p["default"];
+            if (param.type == ParameterType::Float && d.is_number())
+                param.defaultValue = d.get<float>();
+            else if (param.type != ParameterType::Float && d.is_boolean())
+                param.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
+            else {
+                error = where + ": the default does not fit its type";
+                return false;
+            }
+        }
+        if (FindParameter(param.name) >= 0) {
+            error = where + " is listed twice";
+            return false;
+        }
+        parameterIndex_.emplace(param.name, static_cast<int>(parameters_.size()));
+        parameters_.push_back(std::move(param));
+    }
+    return true;
+}
+
+int AnimatorController::AddClip(std::shared_ptr<AnimationClip> clip) {
+    for (size_t i = 0; i < clips_.size(); ++i)
+        if (clips_[i] == clip) return static_cast<int>(i);
+    clips_.push_back(std::move(clip));
+    return static_cast<int>(clips_.size() - 1);
+}
+
+bool AnimatorController::ReadClips(const json& j, std::string& error) {
+    if (!j.contains("clips")) return true;
+    if (!j["clips"].is_array()) {
+        error = "\"clips\" must be an array";
+        return false;
+    }
+    for (const json& entry : j["clips"]) {
+        std::shared_ptr<AnimationClip> clip;
+        if (entry.is_string()) {
+            clip = Assets::Load<AnimationClip>(entry.get<std::string>());
+            if (!clip) {
+                error = "clip " + Log::Quote(entry.get<std::string>()) + " could not be loaded";
+                return false;
+            }
+        } else {
+            std::string clipError;
+            clip = AnimationClip::FromJson(entry, "clip " + std::to_string(clips_.size()), clipError);
+            if (!clip) {
+                error = clipError;
+                return false;
+            }
+        }
+        AddClip(std::move(clip));
+    }
+    return true;
+}
+
+bool AnimatorController::ReadLayer(const json& l, std::string& error) {
+    AnimatorLayer layer;
+    if (!l.is_object()) {
+        error = "a layer must be an object";
+        return false;
+    }
+    layer.name = l.contains("name") && l["name"].is_string() ? l["name"].get<std::string>()
+                                                              : "Layer " + std::to_string(layers_.size());
+    std::string where = "layer " + Log::Quote(layer.name);
+    if (!Number(l, "weight", layer.weight, error, where, true)) return false;
+    if (!l.contains("states") || !l["states"].is_array() || l["states"].empty()) {
+        error = where + ": \"states\" must be an array of at least one state";
+        return false;
+    }
+    for (const json& s : l["states"])
+        if (!ReadState(s, layer, where, error)) return false;
+    if (l.contains("defaultState")) {
+        layer.defaultState = l["defaultState"].is_string() ? layer.FindState(l["defaultState"].get<std::string>()) : -1;
+        if (layer.defaultState < 0) {
+            error = where + ": \"defaultState\" must name one of its states";
+            return false;
+        }
+    }
+    if (l.contains("transitions")) {
+        if (!l["transitions"].is_array()) {
+            error = where + ": \"transitions\" must be an array";
+            return false;
+        }
+        for (const json& t : l["transitions"])
+            if (!ReadTransition(t, layer, where, error)) return false;
+    }
+    layers_.push_back(std::move(layer));
+    return true;
+}
+
+bool AnimatorController::ReadState(const json& s, AnimatorLayer& layer, const std::string& where, std::string& error) {
+    if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || s["name"].get<std::string>().empty()) {
+        error = where + ": every state needs a \"name\"";
+        return false;
+    }
+    AnimatorState state;
+    state.name = s["name"].get<std::string>();
+    std::string swhere = where + ", state " + Log::Quote(state.name);
+    if (layer.FindState(state.name) >= 0) {
+        error = swhere + " is listed twice";
+        return false;
+    }
+    if (!Number(s, "speed", state.speed, error, swhere, false) || !Bool(s, "loop", state.loop, error, swhere))
+        return false;
+    if (s.contains("clip") && !s["clip"].is_null()) {
+        if (!s["clip"].is_string()) {
+            error = swhere + ": \"clip\" must be a clip name or path";
+            return false;
+        }
+        std::string name = s["clip"].get<std::string>();
+        state.clip = FindClip(name);
+        if (state.clip < 0 && name.find('/') != std::string::npos) {
+            if (auto clip = Assets::Load<AnimationClip>(name)) state.clip = AddClip(std::move(clip));
+        }
+        if (state.clip < 0) {
+            error = swhere + ": no clip " + Log::Quote(name);
+            return false;
+        }
+    }
+    layer.states.push_back(std::move(state));
+    return true;
+}
+
+bool AnimatorController::ReadTransition(const json& t, AnimatorLayer& layer, const std::string& where,
+                                        std::string& error) const {
+    AnimatorTransition tr;
+    std::string twhere = where + ", transition " + std::to_string(layer.transitions.size());
+    if (!t.is_object()) {
+        error = twhere + " must be an object";
+        return false;
+    }
+    bool any = false;
+    if (!Bool(t, "anyState", any, error, twhere)) return false;
+    if (!any) {
+        tr.from = t.contains("from") && t["from"].is_string() ? layer.FindState(t["from"].get<std::string>()) : -1;
+        if (tr.from < 0) {
+            error = twhere + ": \"from\" must name a state of the layer (or use \"anyState\": true)";
+            return false;
+        }
+    }
+    tr.to = t.contains("to") && t["to"].is_string() ? layer.FindState(t["to"].get<std::string>()) : -1;
+    if (tr.to < 0) {
+        error = twhere + ": \"to\" must name a state of the layer";
+        return false;
+    }
+    if (!Bool(t, "hasExitTime", tr.hasExitTime, error, twhere) ||
+        !Number(t, "exitTime", tr.exitTime, error, twhere, true) ||
+        !Number(t, "duration", tr.duration, error, twhere, true) ||
+        !Bool(t, "fixedDuration", tr.fixedDuration, error, twhere) ||
+        !Number(t, "offset", tr.offset, error, twhere, false) ||
+        !Bool(t, "canTransitionToSelf", tr.canTransitionToSelf, error, twhere))
+        return false;
+    if (t.contains("conditions")) {
+        if (!t["conditions"].is_array()) {
+            error = twhere + ": \"conditions\" must be an array";
+            return false;
+        }
+        for (const json& cj : t["conditions"]) {
+            TransitionCondition cond;
+            if (!ReadCondition(cj, cond, twhere, error)) return false;
+            tr.conditions.push_back(cond);
+        }
+    }
+    int index = static_cast<int>(layer.transitions.size());
+    if (tr.from < 0)
+        layer.anyStateTransitions.push_back(index);
+    else
+        layer.states[tr.from].transitions.push_back(index);
+    layer.transitions.push_back(std::move(tr));
+    return true;
+}
+
+bool AnimatorController::ReadCondition(const json& cj, TransitionCondition& cond, const std::string& twhere,
+                                       std::string& error) const {
+    std::string pname = cj.is_object() && cj.contains("parameter") && cj["parameter"].is_string()
+                            ? cj["parameter"].get<std::string>()
+                            : "";
+    cond.parameter = FindParameter(pname);
+    if (cond.parameter < 0) {
+        error = twhere + ": a condition names no parameter (" + Log::Quote(pname) + ")";
+        return false;
+    }
+    std::string mode = cj.contains("mode") && cj["mode"].is_string() ? cj["mode"].get<std::string>() : "";
+    if (!ParseMode(mode, cond.mode)) {
+        error = twhere + ": unknown condition mode " + Log::Quote(mode);
+        return false;
+    }
+    ParameterType type = parameters_[cond.parameter].type;
+    bool isBoolMode = cond.mode == ConditionMode::If || cond.mode == ConditionMode::IfNot;
+    if ((type == ParameterType::Float) == isBoolMode || (type == ParameterType::Trigger && cond.mode != ConditionMode::If)) {
+        error = twhere + ": mode " + Log::Quote(mode) + " does not fit the " +
+                (type == ParameterType::Float ? "float" : type == ParameterType::Bool ? "bool" : "trigger") +
+                " parameter " + Log::Quote(pname);
+        return false;
+    }
+    return Number(cj, "threshold", cond.threshold, error, twhere, false);
+}
+
+bool AnimatorController::BuildPropertyTable(std::string& error) {
+    for (const auto& clip : clips_) {
         std::vector<int> props;
         for (const ClipCurve& curve : clip->curves()) {
             int found = -1;
-            for (size_t i = 0; i < c->properties_.size(); ++i) {
-                const AnimatedProperty& p = c->properties_[i];
+            for (size_t i = 0; i < properties_.size(); ++i) {
+                const AnimatedProperty& p = properties_[i];
                 if (p.path == curve.path && p.component == curve.component && p.field == curve.field) {
                     found = static_cast<int>(i);
                     break;
                 }
             }
             if (found >= 0) {
-                const AnimatedProperty& p = c->properties_[found];
+                const AnimatedProperty& p = properties_[found];
                 if (p.discrete != curve.discrete || (!p.discrete && p.dims != curve.dims)) {
                     error = "clip " + Log::Quote(clip->name()) + " animates " + curve.component + "." + curve.field +
                             " with values of another kind than an earlier clip";
-                    return nullptr;
+                    return false;
                 }
             } else {
-                found = static_cast<int>(c->properties_.size());
-                c->properties_.push_back(
+                found = static_cast<int>(properties_.size());
+                properties_.push_back(
                     {curve.path, curve.component, curve.field, curve.fieldName, curve.part, curve.discrete, curve.dims});
             }
             props.push_back(found);
         }
-        c->clipProperties_.push_back(std::move(props));
+        clipProperties_.push_back(std::move(props));
     }
-    return c;
+    return true;
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text, std::string& error) {
-    json j;
-    std::string syntax;
-    if (!ParseJsonText(text, j, syntax)) {
-        error = "not valid JSON: " + syntax;
-        return nullptr;
-    }
-    return FromJson(j, error);
+    return BuildFromJsonText(text, error, FromJson);
 }
 
 namespace {
 
-std::shared_ptr<Asset> LoadController(const std::string& path) {
-    std::string text;
-    std::string reason;
-    if (!ReadWholeFile(Assets::Resolve(path), text, reason, kMaxDataFileBytes)) {
-        Assets::SetLoadError("the file cannot be read (" + reason + ")");
-        return nullptr;
-    }
-    std::string error;
-    auto c = AnimatorController::Parse(text, error);
-    if (!c) Assets::SetLoadError(error);
-    return c;
+std::shared_ptr<Asset> ControllerFromFile(const Json& j, const std::string&, std::string& error) {
+    return AnimatorController::FromJson(j, error);
 }
 
 [[maybe_unused]] const bool g_registered =
-    (Assets::RegisterLoader(AnimatorController::kAssetType, LoadController), true);
+    (Assets::RegisterLoader(AnimatorController::kAssetType, JsonAssetLoader(ControllerFromFile)), true);
 
 }  // namespace
 }  // namespace host

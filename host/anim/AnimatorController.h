@@ -123,6 +123,24 @@ public:
     static std::shared_ptr<AnimatorController> Parse(std::string_view text, std::string& error);
 
 private:
+    // The parts of FromJson, in the order a file is read; each false with `error` set when its
+    // part of the document is wrong. `where` names the enclosing layer (or transition) for the
+    // message.
+    bool ReadParameters(const nlohmann::json& j, std::string& error);
+    bool ReadClips(const nlohmann::json& j, std::string& error);
+    bool ReadLayer(const nlohmann::json& l, std::string& error);
+    bool ReadState(const nlohmann::json& s, AnimatorLayer& layer, const std::string& where, std::string& error);
+    bool ReadTransition(const nlohmann::json& t, AnimatorLayer& layer, const std::string& where,
+                        std::string& error) const;
+    bool ReadCondition(const nlohmann::json& cj, TransitionCondition& cond, const std::string& where,
+                       std::string& error) const;
+    // One entry per distinct (object path, component, field) the clips animate, and for each
+    // clip the entry of each of its curves; false when two clips animate one property with
+    // values of different kinds.
+    bool BuildPropertyTable(std::string& error);
+    // The clip's index, adding it unless it is listed already.
+    int AddClip(std::shared_ptr<AnimationClip> clip);
+
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

@@ -1,13 +1,10 @@
 #include "host/audio/MixerGroup.h"
 #include "host/core/Log.h"
 
-#include "host/core/FileIO.h"
-#include "host/core/JsonText.h"
+#include "host/core/JsonAsset.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace host {
 
@@ -38,13 +35,11 @@ std::shared_ptr<MixerGroup> AudioMixer::Find(std::string_view name) const {
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string& error) {
+    return BuildFromJsonText(text, error, FromJson);
+}
+
+std::shared_ptr<AudioMixer> AudioMixer::FromJson(const Json& doc, std::string& error) {
     using nlohmann::json;
-    json doc;
-    std::string syntax;
-    if (!ParseJsonText(text, doc, syntax)) {
-        error = "not valid JSON: " + syntax;
-        return nullptr;
-    }
     if (!doc.is_object() || !doc.contains("groups") || !doc["groups"].is_array()) {
         error = "expected an object with a \"groups\" array";
         return nullptr;
@@ -91,17 +86,8 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, std::string
 
 namespace {
 
-std::shared_ptr<Asset> LoadMixer(const std::string& path) {
-    std::string text;
-    std::string reason;
-    if (!ReadWholeFile(Assets::Resolve(path), text, reason, kMaxDataFileBytes)) {
-        Assets::SetLoadError("the file cannot be read (" + reason + ")");
-        return nullptr;
-    }
-    std::string error;
-    auto mixer = AudioMixer::Parse(text, error);
-    if (!mixer) Assets::SetLoadError(error);
-    return mixer;
+std::shared_ptr<Asset> MixerFromFile(const Json& doc, const std::string&, std::string& error) {
+    return AudioMixer::FromJson(doc, error);
 }
 
 // "<mixer file>#<group name>"
@@ -131,7 +117,7 @@ std::shared_ptr<Asset> LoadGroup(const std::string& path) {
 }
 
 [[maybe_unused]] const bool g_registered = [] {
-    Assets::RegisterLoader(AudioMixer::kAssetType, LoadMixer);
+    Assets::RegisterLoader(AudioMixer::kAssetType, JsonAssetLoader(MixerFromFile));
     Assets::RegisterLoader(MixerGroup::kAssetType, LoadGroup);
     return true;
 }();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,10 @@ public:
     std::vector<std::shared_ptr<MixerGroup>> groups;
 
     std::shared_ptr<MixerGroup> Find(std::string_view name) const;
-    // Reads a mixer file's text; nullptr with `error` set when it is not a valid mixer.
+    // Reads a mixer file's text, or its parsed document; nullptr with `error` set when it is not
+    // a valid mixer.
     static std::shared_ptr<AudioMixer> Parse(std::string_view text, std::string& error);
+    static std::shared_ptr<AudioMixer> FromJson(const nlohmann::json& doc, std::string& error);
 };
 
 }  // namespace host

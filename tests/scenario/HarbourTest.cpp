@@ -97,8 +97,8 @@ void GangwayStowed(const Dump& d) {
 // The plank as the scene begins: held high over the basin by its vine.
 void PlankOnItsVine(const Dump& d) {
     EXPECT_TRUE(d.Active("VinePlank/Vine"));
-    EXPECT_NEAR(d.X("VinePlank/Plank"), 32.4f, 0.01f);
-    EXPECT_NEAR(d.Y("VinePlank/Plank"), 2.5f, 0.01f);
+    EXPECT_NEAR(d.X("VinePlank/Plank"), 32.9f, 0.01f);
+    EXPECT_NEAR(d.Y("VinePlank/Plank"), 4.1f, 0.01f);
 }
 
 // The slipway: an airplane from the quay hits the car's button (the car waits), the player gets
@@ -139,20 +139,27 @@ TEST(Harbour, TheRoadsThreadSendsTheFerryCarOverTheSlipwayWithThePlayerOnIt) {
                    }}});
 }
 
-// The basin: an airplane from the quay frees the plank from its vine; it drops into the water,
-// floats and drifts on to the jetty's face; the player jumps onto it, places a spring on the
-// floating wood and bounces up onto the jetty.
+// The basin: the vine hangs too high for an airplane from the quay, and the crates at the brink
+// too high for a jump. A spring at their foot bounces the player up onto them, and from there an
+// airplane frees the plank; it drops into the water, floats and drifts on to the jetty's face; the
+// player steps down onto it, places a spring on the floating wood and bounces up onto the jetty.
 TEST(Harbour, AnAirplaneFreesThePlankAndASpringOnTheFloatingWoodReachesTheJetty) {
     FollowReplay("harbour_plank", kDemo,
-                 {{1100, "the vine is gone, the plank in the water",
+                 {{1130, "up on the crates by a spring",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.Y("Player"), 2.31f, 0.05f);
+                       EXPECT_GT(d.X("Player"), 28.6f);
+                       PlankOnItsVine(d);
+                   }},
+                  {1290, "an airplane from the crates: the vine is gone, the plank in the water",
                    [](const Dump& d) {
                        EXPECT_EQ(d.Object("VinePlank/Vine"), nullptr);
                        EXPECT_LT(d.Y("VinePlank/Plank"), 0.2f);
                    }},
-                  {1260, "the plank has drifted to the jetty and floats there",
+                  {1340, "the plank has drifted to the jetty and floats there",
                    [](const Dump& d) {
                        EXPECT_EQ(d.Field("VinePlank/Plank", "EntangledObject", "startMove"), true);
-                       EXPECT_NEAR(d.X("VinePlank/Plank"), 33.3f, 0.1f);
+                       EXPECT_NEAR(d.X("VinePlank/Plank"), 33.2f, 0.1f);
                        EXPECT_NEAR(d.Y("VinePlank/Plank"), -0.15f, 0.06f);
                    }},
                   {1419, "on the plank, a spring on the wood beside",
@@ -205,9 +212,13 @@ TEST(Harbour, TheWinchsBarAndItsLineRunTheGangwayOutOverTheDock) {
 // No crossing gives way to what it does not ask for. At the slipway: the car with its button hit
 // but the road unthreaded stays, and so does the car with the road threaded but its button never
 // hit; a spring at the brink falls into the water (it goes under, the player after it, back at
-// the car's checkpoint). At the basin: a running jump and a spring at its brink with the plank
-// still on its vine fall into the water (the spring's bounce puts the head against the hanging
-// plank's underside), back at the basin's checkpoint with the plank still hanging.
+// the car's checkpoint). At the basin: a running jump does not get onto the crates; an airplane
+// from the quay, at their face or further back, never reaches the vine; a spring walked onto with
+// the joystick held, and a spring on the crates, put the head against the hanging plank's
+// underside and the player into the water, back at the basin's checkpoint with the plank still
+// hanging. At the dock: a running jump and a spring fall short, back at the jetty's checkpoint; a
+// jump under the winch's bar falls short of it; the bar without the line, or the line without the
+// bar, leave the gangway stowed.
 TEST(Harbour, NoCrossingGivesWayWithoutItsMechanism) {
     struct Case {
         const char* name;
@@ -243,10 +254,25 @@ TEST(Harbour, NoCrossingGivesWayWithoutItsMechanism) {
              EXPECT_NEAR(d.X("Player"), 2.5f, 0.05f) << "back at the car's checkpoint";
              CarAtHome(d);
          }},
-        {"harbour_jump_at_the_basin", 960, {{Joystick(1000, 1.0), ClickUi(1030, "JumpButton"), Joystick(1070, 0.0)}},
-         1160,
+        {"harbour_jump_at_the_crates", 950, {{Joystick(951, 1.0), ClickUi(960, "JumpButton"), Joystick(1040, 0.0)}},
+         1100,
          [](const Dump& d) {
-             EXPECT_NEAR(d.X("Player"), 23.0f, 0.05f) << "back at the basin's checkpoint";
+             EXPECT_LT(d.X("Player"), 28.6f) << "the crates stand higher than a jump";
+             EXPECT_NEAR(d.Y("Player"), 0.81f, 0.05f);
+             PlankOnItsVine(d);
+         }},
+        {"harbour_airplane_from_the_quay", 950, {{Joystick(951, 0.0), ClickUi(970, "AirplaneButton")}, Tap(990, 2, 800, 550)},
+         1150, [](const Dump& d) { PlankOnItsVine(d); }},
+        {"harbour_airplane_from_further_back", 950,
+         {{Joystick(951, -1.0), Joystick(990, 1.0), Joystick(993, 0.0), ClickUi(1000, "AirplaneButton")},
+          Tap(1020, 2, 800, 550)},
+         1150, [](const Dump& d) { PlankOnItsVine(d); }},
+        {"harbour_spring_from_the_crates", 1146,
+         {{Joystick(1150, -1.0), Joystick(1165, 1.0), Joystick(1168, 0.0)}, Tap(1180, 5, 700, 400),
+          {Joystick(1200, 1.0), Joystick(1300, 0.0)}},
+         1450,
+         [](const Dump& d) {
+             EXPECT_NEAR(d.X("Player"), 23.0f, 0.05f) << "the plank's underside stops the bounce: into the water";
              PlankOnItsVine(d);
          }},
         {"harbour_spring_at_the_basin", 960,
@@ -341,25 +367,25 @@ TEST(Harbour, AJumpOffTheCarHalfWayComesBackToTheCarAtHome) {
 }
 
 // Leaving mid-way, with the plank freed and floating by the jetty (the pause menu's "Last
-// checkpoint"; the plank lies 0.9 from the quay's brink and 0.3 from the jetty's face, so nobody
-// walks into the basin past it): the scene comes back at the basin's checkpoint with the plank on
-// its vine again, and another airplane frees it again.
+// checkpoint"; the plank lies 0.8 from the crates' face and 0.4 from the jetty's): the scene comes
+// back at the basin's checkpoint with the plank on its vine again, and the demo's moves up the
+// crates and at the vine free it again.
 TEST(Harbour, BackAtTheBasinsCheckpointThePlankHangsAgainForAnotherAirplane) {
     const OwnReplay r("harbour_basin_again", 1250,
                       {{Key(1260, "Down", "Escape"), Key(1262, "Up", "Escape"), ClickUi(1340, "CheckpointButton"),
-                        Joystick(1440, 1.0), Joystick(1539, 0.0), ClickUi(1550, "AirplaneButton")},
-                       Tap(1570, 6, 800, 300)},
-                      1800);
+                        Joystick(1440, 1.0)},
+                       DemoPart(951, 1184, 609)},
+                      1950);
     FollowReplay("harbour_basin_again_run", r.path(),
                  {{1420, "back at the basin's checkpoint, the plank on its vine",
                    [](const Dump& d) {
                        EXPECT_NEAR(d.X("Player"), 23.0f, 0.05f);
                        PlankOnItsVine(d);
                    }},
-                  {1800, "freed again, floating by the jetty",
+                  {1950, "freed again, floating by the jetty",
                    [](const Dump& d) {
                        EXPECT_EQ(d.Object("VinePlank/Vine"), nullptr);
-                       EXPECT_NEAR(d.X("VinePlank/Plank"), 33.3f, 0.1f);
+                       EXPECT_NEAR(d.X("VinePlank/Plank"), 33.2f, 0.1f);
                        EXPECT_LT(d.Y("VinePlank/Plank"), 0.0f);
                    }}});
 }

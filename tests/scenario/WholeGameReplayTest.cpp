@@ -131,7 +131,7 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_NEAR(d.X("CarRig/Car"), 20.6f, 0.01f) << "the car over the slipway";
              EXPECT_FALSE(d.Active("SlipRoad/Wall"));
              EXPECT_EQ(d.Object("VinePlank/Vine"), nullptr) << "the vine hit by an airplane";
-             EXPECT_NEAR(d.X("VinePlank/Plank"), 33.3f, 0.1f) << "the plank floated to the jetty";
+             EXPECT_NEAR(d.X("VinePlank/Plank"), 33.2f, 0.1f) << "the plank floated to the jetty";
              EXPECT_EQ(d.Field("Gangway", "ButtonCage", "hasMoved"), true) << "the winch's bar and its line";
              EXPECT_NEAR(d.X("Gangway/Deck"), 53.4f, 0.01f) << "the gangway over the dock";
              EXPECT_GT(d.X("Player"), 58.8f) << "over it on the pier";

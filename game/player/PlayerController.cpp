@@ -98,13 +98,13 @@ HOST_REGISTER_COMPONENT(PlayerController, 0) {
 namespace {
 constexpr float kStartDelay = 0.1f;
 constexpr float kIdleOnWoodInput = 0.08f;
-constexpr float kMaxAimAngle = 60.0f;
-constexpr float kAirplaneLifetime = 1.5f;
-constexpr float kThrowDuration = 0.5f;
-constexpr float kSpringSecondBounceDelay = 0.1f;
 constexpr float kBladeDepth = 7.0f;
-const Color kAimLineColor{1.0f, 0.92156863f, 0.015686275f, 1.0f};
 }  // namespace
+
+// The style's defaults are this controller's: a child aim line, 0.2 wide and tiled from the
+// start, in the custom material when there is one; airplanes live 1.5 s; springs stand at the
+// character's depth.
+PlayerController::PlayerController() : PlayerControllerCore(Style{}) {}
 
 // ---- creation and the first frame --------------------------------------------------------------
 
@@ -151,16 +151,6 @@ void PlayerController::OnBeforeFirstFrame() {
     }
 }
 
-void PlayerController::GroundTest() {
-    Transform* check = groundCheckTransform.Get();
-    if (!check) return;
-    int n = Physics::OverlapSphere(check->position(), groundCheckRadius, overlapScratch_, groundLayer,
-                                   QueryTriggers::Collide);
-    isGrounded = n > 0;
-}
-
-float PlayerController::FacingSign() const { return transform().localScale().x >= 0.0f ? 1.0f : -1.0f; }
-
 // ---- every frame -------------------------------------------------------------------------------
 
 void PlayerController::OnFrame() {
@@ -193,7 +183,10 @@ void PlayerController::OnFrame() {
     } else {
         HideAimLine();
     }
-    HandleSpring();
+    // A tap on the central area places a spring.
+    MobileInputUI* springPanel = mobileInputUI.Get();
+    Touch tap;
+    HandleSpring(springPanel && springPanel->GetCenterTouch(TouchPhase::Began, tap));
     if (playerState == PlayerState::Scissor) HandleScissor();
 }
 
@@ -313,15 +306,6 @@ void PlayerController::OnDisable() {
 
 // ---- contacts ----------------------------------------------------------------------------------
 
-Transform* PlayerController::WoodRoot(const Contact& c) const {
-    if (c.body) return &c.body->transform();
-    if (c.collider) {
-        if (RigidBody* attached = c.collider->attachedBody()) return &attached->transform();
-        return c.collider->transform().root();
-    }
-    return nullptr;
-}
-
 void PlayerController::StartRiding(Transform* wood) {
     currentWood = wood;
     _woodPrevPos = wood->position();
@@ -370,6 +354,17 @@ void PlayerController::PlaySfxStacked(const std::shared_ptr<AudioClip>& clip, fl
 }
 
 void PlayerController::PlayScissorCutSfx(const std::shared_ptr<AudioClip>&) {}
+
+void PlayerController::PlayAbilitySound(AbilitySound sound) {
+    switch (sound) {
+        case AbilitySound::Throw:
+            PlaySfxStacked(throwAudio, throwGain);
+            break;
+        case AbilitySound::SpringBounce:
+            if (springBounceAudio) PlaySfxStacked(springBounceAudio, springGain);
+            break;
+    }
+}
 
 void PlayerController::EnsureMoveLoopChannels(int count) {
     while (static_cast<int>(moveLoopSources.size()) < count) {
@@ -458,37 +453,7 @@ void PlayerController::UpdateMoveLoop() {
 // ---- aim line and throw ------------------------------------------------------------------------
 
 void PlayerController::EnsureAimLine() {
-    if (lr) return;
-    SceneObject* lineObj = Engine::Current().CreateObject("DirectionLine", object().scene());
-    lineObj->transform().SetParent(&transform(), false);
-    lineObj->transform().SetLocalPosition(Vector3::Zero());
-    LineRenderer* line = lineObj->AddComponent<LineRenderer>();
-    line->SetPositionCount(2);
-    line->SetWidth(0.2f, 0.2f);
-    line->textureMode = LineTextureMode::Tile;
-    line->SetSharedMaterial(customLineMaterial ? customLineMaterial : Material::Create(Shader::kSpriteDefault));
-    line->SetColors(kAimLineColor, kAimLineColor);
-    line->SetEnabled(false);
-    Vector3 p = transform().position();
-    line->SetPosition(0, p);
-    line->SetPosition(1, p);
-    lr = line;
-}
-
-void PlayerController::CollapseAimLine() {
-    LineRenderer* line = lr.Get();
-    if (!line) return;
-    Vector3 p = transform().position();
-    line->SetPositionCount(2);
-    line->SetPosition(0, p);
-    line->SetPosition(1, p);
-}
-
-void PlayerController::HideAimLine() {
-    LineRenderer* line = lr.Get();
-    if (!line) return;
-    line->SetEnabled(false);
-    CollapseAimLine();
+    if (!lr) MakeAimLine();
 }
 
 void PlayerController::AimAt(Vector2 screenPos) {
@@ -506,6 +471,8 @@ void PlayerController::HandlePaperAirplane() {
     EnsureAimLine();
     LineRenderer* line = lr.Get();
     if (!line) return;
+    // A touch on the central area shows the line and aims, moving it aims again, and releasing it
+    // throws.
     MobileInputUI* panel = mobileInputUI.Get();
     Touch touch;
     if (panel && panel->GetCenterTouch(TouchPhase::Began, touch)) {
@@ -514,134 +481,16 @@ void PlayerController::HandlePaperAirplane() {
     }
     if (panel && panel->GetCenterTouch(TouchPhase::Moved, touch)) AimAt(touch.position);
 
-    if (!isGrounded) {
-        CollapseAimLine();
-        return;
-    }
-
-    float facing = FacingSign();
-    if (std::fabs(moveInput) < inputDeadzone && std::fabs(dirToMouse.x) > 0.01f) {
-        float aimSign = dirToMouse.x >= 0.0f ? 1.0f : -1.0f;
-        if (aimSign != facing) {
-            Vector3 s = transform().localScale();
-            s.x = aimSign * std::fabs(s.x);
-            transform().SetLocalScale(s);
-            facing = aimSign;
-        }
-    }
-
-    float angle = dirToMouse == Vector2::Zero() ? 0.0f : Vector2::Angle({facing, 0.0f}, dirToMouse);
-    if (angle > kMaxAimAngle) {
-        CollapseAimLine();
-        return;
-    }
-
-    Vector3 p = transform().position();
-    Vector2 d = dirToMouse;
-    line->SetPosition(0, {p.x + facing * 0.4f + d.x * 0.4f, p.y - 0.2f + d.y * 0.4f, p.z});
-    line->SetPosition(1, {p.x + facing * 0.4f + d.x * 5.0f, p.y - 0.2f + d.y * 5.0f, p.z});
-    if (customLineMaterial && line->sharedMaterial() != customLineMaterial) line->SetSharedMaterial(customLineMaterial);
+    // Standing still, the character turns towards the aim.
+    if (!PlaceAimLine(*line, std::fabs(moveInput) < inputDeadzone)) return;
 
     if (panel && panel->GetCenterTouch(TouchPhase::Ended, touch)) {
         line->SetEnabled(false);
-        const float now = static_cast<float>(Time::GameTime());
-        if (isGrounded && now - lastThrowTime > throwCooldown) ThrowAirplane();
+        if (isGrounded && ThrowCooledDown()) ThrowAirplane();
     }
-}
-
-void PlayerController::ThrowAirplane() {
-    const float now = static_cast<float>(Time::GameTime());
-    const float facing = FacingSign();
-    isThrowing = true;
-    if (SceneObject* previous = currentAirplane.Get()) host::Destroy(previous);
-    if (Animator* a = animator.Get()) a->SetTrigger("Throw");
-    PlaySfxStacked(throwAudio, throwGain);
-    moveInput = 0.0f;
-    if (RigidBody* body = rb.Get()) {
-        Vector3 v = body->velocity();
-        body->SetVelocity({0.0f, v.y, v.z});
-    }
-    Vector3 p = transform().position();
-    SceneObject* plane = nullptr;
-    if (paperAirplanePrefab) {
-        plane = host::Instantiate(*paperAirplanePrefab, {p.x + facing * 0.4f, p.y - 0.2f, p.z}, Quaternion::Identity());
-    }
-    currentAirplane = plane;
-    if (plane) PaperAirplane::Launch(*plane, dirToMouse, throwSpeed);
-    StartRoutine(ResumeMoveAfterThrow());
-    lastThrowTime = now;
-    if (plane) host::Destroy(plane, kAirplaneLifetime);
-}
-
-Routine PlayerController::ResumeMoveAfterThrow() {
-    co_await WaitSeconds(kThrowDuration);
-    isThrowing = false;
 }
 
 // ---- springs -----------------------------------------------------------------------------------
-
-void PlayerController::HandleSpring() {
-    Transform* indicator = springIndicator.Get();
-    if (playerState != PlayerState::Spring || !isGrounded) {
-        if (indicator) indicator->object().SetActive(false);
-        return;
-    }
-    bool onSpring = false;
-    if (Transform* check = groundCheckTransform.Get()) {
-        int n = Physics::OverlapSphere(check->position(), groundCheckRadius, overlapScratch_, LayerMask::All(),
-                                       QueryTriggers::UseGlobal);
-        for (int i = 0; i < n && !onSpring; ++i) onSpring = overlapScratch_[static_cast<size_t>(i)]->CompareTag("Spring");
-    }
-    const bool right = FacingSign() > 0.0f;
-    const Vector3 p = transform().position();
-    // 1 unit ahead on the right, 0.8 on the left, at the feet.
-    const Vector3 ahead = right ? Vector3{p.x + 1.0f, p.y - 0.83f, p.z} : Vector3{p.x - 0.8f, p.y - 0.83f, p.z};
-    // Against a wall or a step's face the spring is pulled back to stand flush against it.
-    const std::optional<Vector3> spot = onSpring ? std::nullopt : SpringSpot(transform(), ahead, springInWorld.Get());
-    if (indicator) {
-        indicator->object().SetActive(!onSpring && spot);
-        // The preview stands where a tap would place the spring.
-        if (spot) indicator->SetPosition(*spot);
-    }
-    MobileInputUI* panel = mobileInputUI.Get();
-    Touch touch;
-    if (onSpring || !panel || !panel->GetCenterTouch(TouchPhase::Began, touch)) return;
-    if (!spot) return;  // boxed in: no clear ground in front of the feet
-    const Vector3 at = *spot;
-
-    if (SceneObject* old = springInWorld.Get()) host::Destroy(old);
-    springInWorld = nullptr;
-    if (!springPrefab) return;
-    SceneObject* spring = host::Instantiate(*springPrefab, at, Quaternion::Identity());
-    springInWorld = spring;
-    if (!spring) return;
-    auto sprites = spring->GetComponentsInChildren<SpriteRenderer>(true);
-    if (!sprites.empty()) {
-        for (SpriteRenderer* sr : sprites) sr->flipX = !right;
-    } else {
-        Vector3 s = spring->transform().localScale();
-        s.x = right ? std::fabs(s.x) : -std::fabs(s.x);
-        spring->transform().SetLocalScale(s);
-    }
-}
-
-void PlayerController::SpringBounce(const Contact& c) {
-    if (RigidBody* body = rb.Get()) {
-        Vector3 v = body->velocity();
-        body->SetVelocity({v.x, jumpForce * springMultiplier, v.z});
-    }
-    if (Animator* a = c.collider->GetComponent<Animator>()) a->SetTrigger("Bounce");
-    if (springBounceAudio) PlaySfxStacked(springBounceAudio, springGain);
-    StartRoutine(SpringJumpDelay());
-}
-
-Routine PlayerController::SpringJumpDelay() {
-    co_await WaitSeconds(kSpringSecondBounceDelay);
-    if (RigidBody* body = rb.Get()) {
-        Vector3 v = body->velocity();
-        body->SetVelocity({v.x, jumpForce * springMultiplier, v.z});
-    }
-}
 
 bool PlayerController::CheckSpringHitWater(SceneObject* spring) {
     if (!spring) return false;

@@ -1,61 +1,41 @@
 // The player character: reads the on-screen input panel, walks, jumps, rides floating wood,
 // drives its animator and layered movement sound, holds the player state and runs the ability
 // steps of that state (aim and throw paper airplanes, place springs, move the scissor blade).
+// The settings, the aim, throw and spring steps it shares with the keyboard-and-mouse variant
+// are in PlayerControllerCore.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/player/PlayerControllerCore.h"
 #include "host/audio/AudioClip.h"
 #include "host/audio/AudioSource.h"
 #include "host/core/Component.h"
 #include "host/core/Event.h"
 #include "host/core/Layers.h"
-#include "host/data/Template.h"
 #include "host/physics/PhysicsTypes.h"
-#include "host/render/LineRenderer.h"
-#include "host/render/Material.h"
 
 namespace host {
-class Animator;
 class UiButton;
-class RigidBody;
 }  // namespace host
 
 namespace game {
 
-enum class PlayerState : int32_t { Normal = 0, PaperAirplane = 1, Spring = 2, Scissor = 3, Thread = 4 };
-
 class MobileInputUI;
 
-class PlayerController : public host::Component {
-    HOST_COMPONENT(PlayerController, host::Component)
+class PlayerController : public PlayerControllerCore {
+    HOST_COMPONENT(PlayerController, PlayerControllerCore)
 
-    // ---- player attributes ----
-    float moveSpeed = 3.0f;
-    float jumpForce = 4.0f;
-    float springMultiplier = 1.5f;
-    host::Ref<host::Transform> groundCheckTransform;
-    float groundCheckRadius = 0.1f;
-    host::LayerMask groundLayer;
+    PlayerController();
 
-    // ---- mechanics ----
-    std::shared_ptr<host::Template> paperAirplanePrefab;
-    float throwSpeed = 0.5f;
-    float throwCooldown = 0.5f;
-    std::shared_ptr<host::Template> springPrefab;
-    host::Ref<host::Transform> springIndicator;
-
-    // ---- aim line ----
-    host::Ref<host::LineRenderer> lr;
-    std::shared_ptr<host::Material> customLineMaterial;
+    // ---- scissors ----
     host::Ref<host::SceneObject> scissorBlade;
 
     // ---- moving wood ----
     float microBackPerSec = 0.0015f;
     float maxRelativeVX = 0.002f;
-    std::string woodTag = "FloatingWood";
 
     // ---- sounds ----
     std::shared_ptr<host::AudioClip> throwAudio;
@@ -94,7 +74,8 @@ class PlayerController : public host::Component {
     void LockMovement(bool on);
     void LockJump(bool on);
     void Jump();
-    void HideAimLine();
+    using PlayerControllerCore::HideAimLine;
+    // Makes the aim line when the scene gives none.
     void EnsureAimLine();
     void PlaySfxStacked(const std::shared_ptr<host::AudioClip>& clip, float gain);
     // The hook for a cut sound; it plays nothing.
@@ -112,58 +93,35 @@ class PlayerController : public host::Component {
     void OnContactStay(const host::Contact& c) override;
     void OnContactEnd(const host::Contact& c) override;
 
+protected:
+    void PlayAbilitySound(AbilitySound sound) override;
+
 private:
     void FindBody();
-    void GroundTest();
     void UpdateMoveLoop();
     void FadeOutAndStopMoveLoop();
     void StopAllMoveLoopImmediate();
     void EnsureMoveLoopChannels(int count);
     void HandlePaperAirplane();
-    void HandleSpring();
     void HandleScissor();
-    void CollapseAimLine();
     void AimAt(host::Vector2 screenPos);
-    void ThrowAirplane();
     void StartRiding(host::Transform* wood);
-    host::Transform* WoodRoot(const host::Contact& c) const;
-    void SpringBounce(const host::Contact& c);
-    float FacingSign() const;
 
-    host::Routine ResumeMoveAfterThrow();
-    host::Routine SpringJumpDelay();
     host::Routine FadeAndDestroySpring(host::Ref<host::SceneObject> spring);
 
     host::ListenerId jumpListener_ = 0;
     host::Ref<host::UiButton> jumpButton_;
-    std::vector<host::Collider*> overlapScratch_;
 
-    // ---- run-time state (registered, so scene files, the reset volume and the state dump reach it) ----
+    // ---- run-time state (registered, so scene files, the reset volume and the state dump reach it;
+    //      the state shared with the other controller is in PlayerControllerCore) ----
     bool movementLocked = false;  // LockMovement
     bool jumpLocked = false;      // LockJump
-    PlayerState playerState = PlayerState::Normal;
-    float moveInput = 0.0f;
-    bool isGrounded = false;
-    bool isJumpPressed = false;
-    bool hasStarted = false;
-    bool isThrowing = false;
-    float lastThrowTime = -999.0f;
-    host::Ref<host::SceneObject> springInWorld;
-    host::Ref<host::SceneObject> currentAirplane;
     bool springFading = false;
-    host::Vector2 dirToMouse;
-    host::Ref<host::RigidBody> rb;
-    host::Ref<host::Animator> animator;
     host::Ref<host::AudioSource> aud;
     host::Ref<MobileInputUI> mobileInputUI;
     std::vector<host::Ref<host::AudioSource>> moveLoopSources;
-    host::Ref<host::Transform> currentWood;
-    int woodContacts = 0;
     host::Vector3 _woodPrevPos;
     host::Vector3 _woodVel;
 };
 
 }  // namespace game
-
-HOST_ENUM(game::PlayerState, "PlayerState", {"Normal", 0}, {"PaperAirplane", 1}, {"Spring", 2}, {"Scissor", 3},
-          {"Thread", 4})

@@ -2,44 +2,19 @@
 // airplanes and springs. Tab cycles Normal -> PaperAirplane -> Spring -> Normal, the
 // "Horizontal" axis walks, Space jumps, the mouse aims and the primary button throws or places.
 // No other component looks for it: a scene that uses it has no scissors, threads, locks, sounds
-// or cursor coupling. Otherwise it works as PlayerController does.
+// or cursor coupling. Otherwise it works as PlayerController does: the settings, the aim, throw
+// and spring steps are the ones of PlayerControllerCore.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "game/player/PlayerController.h"
+#include "game/player/PlayerControllerCore.h"
 #include "host/core/Component.h"
-#include "host/core/Layers.h"
-#include "host/data/Template.h"
-#include "host/render/LineRenderer.h"
-#include "host/render/Material.h"
-
-namespace host {
-class Animator;
-class RigidBody;
-}  // namespace host
 
 namespace game {
 
-class PlayerController2 : public host::Component {
-    HOST_COMPONENT(PlayerController2, host::Component)
+class PlayerController2 : public PlayerControllerCore {
+    HOST_COMPONENT(PlayerController2, PlayerControllerCore)
 
-    float moveSpeed = 3.0f;
-    float jumpForce = 4.0f;
-    float springMultiplier = 1.5f;
-    host::Ref<host::Transform> groundCheckTransform;
-    float groundCheckRadius = 0.1f;
-    host::LayerMask groundLayer;
-    std::shared_ptr<host::Template> paperAirplanePrefab;
-    float throwSpeed = 0.5f;
-    float throwCooldown = 0.5f;
-    std::shared_ptr<host::Template> springPrefab;
-    host::Ref<host::Transform> springIndicator;
-    host::Ref<host::LineRenderer> lr;
-    std::shared_ptr<host::Material> customLineMaterial;
-    std::string woodTag = "FloatingWood";
+    PlayerController2();
 
     void OnCreate() override;
     void OnBeforeFirstFrame() override;
@@ -50,35 +25,9 @@ class PlayerController2 : public host::Component {
     void OnContactEnd(const host::Contact& c) override;
 
 private:
-    void GroundTest();
-    void CreateAimLine();
-    void HideAimLine();
-    void CollapseAimLine();
     void HandlePaperAirplane();
-    void HandleSpring();
-    void ThrowAirplane();
-    host::Transform* WoodRoot(const host::Contact& c) const;
-    float FacingSign() const;
-    host::Routine ResumeMoveAfterThrow();
-    host::Routine SpringJumpDelay();
 
-    std::vector<host::Collider*> overlapScratch_;
-
-    PlayerState playerState = PlayerState::Normal;
-    float moveInput = 0.0f;
-    host::Ref<host::RigidBody> rb;
-    host::Ref<host::Animator> animator;
-    host::Ref<host::SceneObject> springInWorld;
-    host::Ref<host::SceneObject> currentAirplane;
-    bool hasStarted = false;
-    float lastThrowTime = -999.0f;
-    bool isThrowing = false;
-    bool isGrounded = false;
-    bool isJumpPressed = false;
-    host::Ref<host::Transform> currentWood;
-    host::Vector3 woodPrevPos;
-    int woodContacts = 0;
-    host::Vector2 dirToMouse;
+    host::Vector3 woodPrevPos;  // the ridden wood's position at the previous physics step
 };
 
 }  // namespace game

@@ -163,6 +163,7 @@ TEST_F(PlayerController2Test, ASpringIsPlacedAtDepthZeroAheadOfTheFacing) {
     Frames(20);
     Key(Key::Tab);
     Key(Key::Tab);
+    EXPECT_FLOAT_EQ(player->springIndicator->position().z, 2.0f) << "the preview stays at the character's depth";
     Click();
     SceneObject* spring = Spring();
     ASSERT_NE(spring, nullptr);

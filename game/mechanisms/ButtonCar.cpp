@@ -26,15 +26,8 @@ HOST_REGISTER_COMPONENT(ButtonCar, 0) {
     HOST_FIELD(t, carMoveTime2);
     HOST_FIELD(t, waitBetweenSegments);
     HOST_FIELD(t, _carInitPos);
-    HOST_FIELD(t, moveLoopSource);
-    HOST_FIELD(t, moveLoopClip);
-    HOST_FIELD(t, moveLoopVolume);
-    HOST_FIELD(t, moveFadeIn);
-    HOST_FIELD(t, moveFadeOut);
-    HOST_FIELD(t, moveSpatialBlend);
-    HOST_FIELD(t, buttonSFXSource);
-    HOST_FIELD(t, buttonSFXClip);
-    HOST_FIELD(t, buttonSFXVolume);
+    DescribeMoveLoop(t);
+    DescribeButtonClick(t);
     HOST_FIELD(t, windObject);
     HOST_FIELD(t, windLoopSource);
     HOST_FIELD(t, windLoopClip);

@@ -24,15 +24,8 @@ HOST_REGISTER_COMPONENT(ButtonDoor, 0) {
     HOST_FIELD(t, holdThreadPresence);
     HOST_FIELD(t, holdThreadNames);
     HOST_FIELD(t, searchRoot);
-    HOST_FIELD(t, buttonSFXSource);
-    HOST_FIELD(t, buttonSFXClip);
-    HOST_FIELD(t, buttonSFXVolume);
-    HOST_FIELD(t, moveLoopSource);
-    HOST_FIELD(t, moveLoopClip);
-    HOST_FIELD(t, moveLoopVolume);
-    HOST_FIELD(t, moveFadeIn);
-    HOST_FIELD(t, moveFadeOut);
-    HOST_FIELD(t, moveSpatialBlend);
+    DescribeButtonClick(t);
+    DescribeMoveLoop(t);
     HOST_FIELD(t, jamShakeAmplitude);
     HOST_FIELD(t, jamShakeFrequency);
     HOST_FIELD(t, hasMoved);

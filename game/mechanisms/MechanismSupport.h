@@ -88,6 +88,27 @@ host::Routine EndMoveLoop(host::Ref<host::AudioSource> loop, float fadeOut, host
 // Stops `loop` at once, silent and without a clip (a reset). It may be null.
 void SilenceLoop(host::AudioSource* loop);
 
+// Registers the button click's settings a mechanism has under these names, in this order: its
+// source, clip and volume.
+template <typename T>
+void DescribeButtonClick(host::TypeBuilder<T>& t) {
+    HOST_FIELD(t, buttonSFXSource);
+    HOST_FIELD(t, buttonSFXClip);
+    HOST_FIELD(t, buttonSFXVolume);
+}
+
+// Registers the move loop's settings a mechanism has under these names, in this order: its
+// source, clip, volume, fades and spatial blend.
+template <typename T>
+void DescribeMoveLoop(host::TypeBuilder<T>& t) {
+    HOST_FIELD(t, moveLoopSource);
+    HOST_FIELD(t, moveLoopClip);
+    HOST_FIELD(t, moveLoopVolume);
+    HOST_FIELD(t, moveFadeIn);
+    HOST_FIELD(t, moveFadeOut);
+    HOST_FIELD(t, moveSpatialBlend);
+}
+
 }  // namespace game
 
 HOST_ENUM(game::PresenceRequirement, "PresenceRequirement", {"Ignore", 0}, {"MustBeAbsent", 1}, {"MustBePresent", 2})

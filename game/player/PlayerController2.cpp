@@ -23,19 +23,7 @@ namespace game {
 using namespace host;
 
 HOST_REGISTER_COMPONENT(PlayerController2, 0) {
-    HOST_FIELD(t, moveSpeed);
-    HOST_FIELD(t, jumpForce);
-    HOST_FIELD(t, springMultiplier);
-    HOST_FIELD(t, groundCheckTransform);
-    HOST_FIELD(t, groundCheckRadius);
-    HOST_FIELD(t, groundLayer);
-    HOST_FIELD(t, paperAirplanePrefab);
-    HOST_FIELD(t, throwSpeed);
-    HOST_FIELD(t, throwCooldown);
-    HOST_FIELD(t, springPrefab);
-    HOST_FIELD(t, springIndicator);
-    HOST_FIELD(t, lr);
-    HOST_FIELD(t, customLineMaterial);
+    PlayerControllerCore::DescribeSettings(t);
     HOST_FIELD(t, woodTag);
     // Run-time state, shown in state dumps.
     HOST_FIELD(t, playerState);

@@ -54,6 +54,25 @@ public:
     // ---- moving wood ----
     std::string woodTag = "FloatingWood";
 
+    // Registers the settings above, moveSpeed to customLineMaterial, in their order, for a
+    // controller's registration to go on from (woodTag's place differs between the two).
+    template <typename T>
+    static void DescribeSettings(host::TypeBuilder<T>& t) {
+        HOST_FIELD(t, moveSpeed);
+        HOST_FIELD(t, jumpForce);
+        HOST_FIELD(t, springMultiplier);
+        HOST_FIELD(t, groundCheckTransform);
+        HOST_FIELD(t, groundCheckRadius);
+        HOST_FIELD(t, groundLayer);
+        HOST_FIELD(t, paperAirplanePrefab);
+        HOST_FIELD(t, throwSpeed);
+        HOST_FIELD(t, throwCooldown);
+        HOST_FIELD(t, springPrefab);
+        HOST_FIELD(t, springIndicator);
+        HOST_FIELD(t, lr);
+        HOST_FIELD(t, customLineMaterial);
+    }
+
 protected:
     // How a controller's aim line, throw and springs differ from the other's; the defaults are the
     // touch controller's.

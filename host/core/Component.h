@@ -172,6 +172,8 @@ private:
     friend class Engine;
     friend class SceneObject;
     friend class Scheduler;
+    friend class ObjectIndex;
+    friend class CallLists;
 
     SceneObject* object_ = nullptr;
     uint64_t sequence_ = 0;

@@ -1,5 +1,7 @@
-// The engine: owns the scenes and their objects, the indexed look-ups, the lifecycle, time, the
-// routine scheduler and the frame loop.
+// The engine: owns the scenes and their objects and runs their lifecycle and the frame loop. Its
+// parts live beside it: the object index (ObjectIndex.h), the call lists and their dispatch
+// (CallLists.h), the scene registry and loading (SceneRegistry.h), batch destruction
+// (Destruction.cpp) and time (Time.h).
 //
 // One frame (Tick), in order:
 //   1. Complete a pending scene load (creation and enable of the new scene in priority order,
@@ -14,23 +16,34 @@
 //   7. Drawing (subsystems).
 //   8. Routines waiting for the end of the frame resume.
 //   9. Pending destructions take effect; subsystems' end of frame.
+//  10. In checked builds (debug, sanitizer), the soundness of the index, the call lists and the
+//      handle and routine slot pools, so that a broken invariant stops the frame it broke in.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
+#include "host/core/CallLists.h"
 #include "host/core/Component.h"
 #include "host/core/Event.h"
+#include "host/core/ObjectIndex.h"
 #include "host/core/Routine.h"
 #include "host/core/Scene.h"
 #include "host/core/SceneObject.h"
+#include "host/core/SceneRegistry.h"
+#include "host/core/Time.h"
 #include "host/core/Transform.h"
+
+// Checked builds verify the engine's bookkeeping at the end of every frame.
+#ifndef HOST_FRAME_CHECKS
+#define HOST_FRAME_CHECKS 0
+#endif
 
 namespace host {
 
@@ -48,45 +61,6 @@ public:
     virtual void SceneUnloading(Scene&) {}
 };
 
-// The state of an asynchronous scene load; a routine waits for it with
-// co_await WaitUntil([op] { return op->done; }).
-struct SceneLoadOperation {
-    std::string name;
-    bool done = false;
-    bool failed = false;
-    Scene* scene = nullptr;
-    std::string error;                   // why a refused load was refused (its one log line)
-    std::string file;                    // the file system path of the scene file read
-    std::vector<std::string> templates;  // content paths of the templates its document builds
-};
-
-// A scene load waiting for the start of the next frame. `build` creates the scene's objects
-// (with the engine's staging open, so that no lifecycle call runs yet) and returns false when
-// the scene cannot be built; nothing of it then stays.
-struct SceneLoadRequest {
-    std::string name;
-    int buildIndex = -1;
-    std::string path;
-    LoadMode mode = LoadMode::Single;
-    std::function<bool(Scene&)> build;
-    std::shared_ptr<SceneLoadOperation> operation;
-};
-
-struct TimeState {
-    double time = 0.0;            // game time
-    double unscaledTime = 0.0;
-    double physicsTime = 0.0;     // game time reached by the physics steps
-    float frameTime = 0.0f;       // scaled, capped
-    float unscaledFrameTime = 0.0f;
-    float physicsStep = 0.02f;
-    float timeScale = 1.0f;
-    float maxFrameTime = 1.0f / 3.0f;
-    uint64_t frameCount = 0;
-    uint64_t physicsStepCount = 0;
-    double sceneLoadTime = 0.0;   // game time when the last single load finished
-    bool inPhysicsStep = false;
-};
-
 class Engine {
 public:
     Engine();
@@ -95,8 +69,11 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The engine of this process (the most recently constructed live one).
-    static Engine& Current();
-    static bool Exists();
+    static Engine& Current() {
+        assert(current_ && "no engine");
+        return *current_;
+    }
+    static bool Exists() { return current_ != nullptr; }
 
     // ---- the frame ----
     // Runs one frame whose real length is `realFrameTime` seconds.
@@ -133,7 +110,7 @@ public:
     // The scene new objects go to.
     Scene& ActiveScene();
     bool SetActiveScene(Scene& scene);
-    Scene& PersistentScene() { return *persistent_; }
+    Scene& PersistentScene() { return scenes_.persistent(); }
     // Loaded scenes (the persistent one last).
     std::vector<Scene*> LoadedScenes() const;
     Scene* FindScene(std::string_view name) const;
@@ -142,7 +119,7 @@ public:
     // Queues a load; it completes at the start of the next frame. A second request before then
     // replaces the first.
     std::shared_ptr<SceneLoadOperation> QueueSceneLoad(SceneLoadRequest request);
-    bool LoadPending() const { return pendingLoad_ != nullptr; }
+    bool LoadPending() const { return scenes_.pending != nullptr; }
     // Unloads a scene at once: disable and destroy calls for all its objects.
     void UnloadScene(Scene& scene);
     // Moves the object's tree to the persistent scene (a child is first made a root, keeping
@@ -182,7 +159,9 @@ public:
     // ---- indexed look-ups. "Active" means active in the hierarchy and not being destroyed;
     // with `includeInactive` every object that still exists counts. "First" means creation
     // order. ----
-    Component* FindFirst(const TypeInfo& type, bool includeInactive = false) const;
+    Component* FindFirst(const TypeInfo& type, bool includeInactive = false) const {
+        return index_.FindFirst(type, includeInactive);
+    }
     template <typename T>
     T* FindFirst(bool includeInactive = false) const {
         return static_cast<T*>(FindFirst(T::StaticType(), includeInactive));
@@ -197,21 +176,32 @@ public:
     // components of that type.
     template <typename Fn>
     void ForEachOfType(const TypeInfo& type, bool includeInactive, Fn&& fn) const {
-        if (type.id >= typeIndex_.size()) return;
-        for (const Entry& e : typeIndex_[type.id].items) {
-            Component* c = e.component;
-            if (c && (includeInactive || IsLiveObject(c))) fn(c);
-        }
+        index_.ForEachOfType(type, includeInactive, std::forward<Fn>(fn));
     }
-    size_t CountOfType(const TypeInfo& type, bool includeInactive = false) const;
-    SceneObject* FindWithTag(std::string_view tag, bool includeInactive = false) const;
-    std::vector<SceneObject*> FindAllWithTag(std::string_view tag, bool includeInactive = false) const;
-    SceneObject* FindByName(std::string_view name, bool includeInactive = false) const;
+    size_t CountOfType(const TypeInfo& type, bool includeInactive = false) const {
+        return index_.CountOfType(type, includeInactive);
+    }
+    SceneObject* FindWithTag(std::string_view tag, bool includeInactive = false) const {
+        return index_.FindWithTag(tag, includeInactive);
+    }
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag, bool includeInactive = false) const {
+        return index_.FindAllWithTag(tag, includeInactive);
+    }
+    SceneObject* FindByName(std::string_view name, bool includeInactive = false) const {
+        return index_.FindByName(name, includeInactive);
+    }
     // A component type by its registered name.
     static const TypeInfo* FindType(std::string_view name) { return TypeRegistry::Find(name); }
 
     // ---- routines ----
     Scheduler& scheduler() { return *scheduler_; }
+
+    // ---- soundness ----
+    // The first broken invariant of the engine's bookkeeping (the object index against the
+    // objects, the call lists and first-frame queue against the live components, the handle
+    // table and the routine pool), or empty when all hold. Checked builds run it at the end of
+    // every frame; it walks everything, so it is not for release frames.
+    std::string CheckInvariants() const;
 
     // Called by components and objects; not for game code.
     void OnComponentAdded(Component& c);
@@ -233,36 +223,10 @@ private:
     };
     std::vector<ServiceEntry> services_;
 
-    struct Entry {
-        uint64_t sequence;
-        Component* component;  // nullptr marks a removed entry
-    };
-    struct SortedList {
-        std::vector<Entry> items;  // by sequence
-        size_t holes = 0;
-        void Insert(Component* c);
-        void Remove(Component* c);
-        void Compact();
-    };
-    struct StringHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using ObjectIndex = std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>;
-    struct Bucket {
-        int priority;
-        SortedList list;
-    };
-    enum CallList { kFrame = 0, kLateFrame = 1, kPhysics = 2, kCallListCount = 3 };
+    // The parts of the engine tests reach to break an invariant on purpose.
+    friend struct EngineInternals;
 
-    static bool IsLiveObject(const Component* c);
-    void Register(Component& c);
     void Unregister(Component& c);
-    void AddToCallLists(Component& c);
-    void RemoveFromCallLists(Component& c);
-    SortedList& CallBucket(int list, int priority);
-    void Dispatch(int list, void (Component::*hook)());
-    void RunStarts();
     void MakeLive(Component& c);
     void MakeDead(Component& c);
     // Runs creation and enable for components in priority and creation order.
@@ -273,38 +237,31 @@ private:
     void ProcessDestroyQueue();
     void CompleteSceneLoad();
     void ApplyPhysicsSteps();
+    // The soundness check; with `onlyChanged`, parts whose bookkeeping has not changed since they
+    // were last found sound are taken as still sound.
+    std::string Check(bool onlyChanged) const;
+    void CheckAtFrameEnd() const;
     // Calls fn for every subsystem; services made during the call (on first use) are appended
     // and called too, so the list may grow while it runs.
     template <typename Fn>
     void ForEachSubsystem(Fn&& fn) {
         for (size_t i = 0; i < subsystems_.size(); ++i) fn(*subsystems_[i]);
     }
-    static void IndexAdd(ObjectIndex& index, const std::string& key, SceneObject* o);
-    static void IndexRemove(ObjectIndex& index, const std::string& key, SceneObject* o);
-    // IndexRemove for an object of the batch being freed: its batch-mates of the same key leave
-    // with it in one sweep.
-    static void LeaveIndex(ObjectIndex& index, const std::string& key, SceneObject* o);
-    static bool IsLive(const SceneObject* o);
-    SceneObject* FirstInIndex(const ObjectIndex& index, std::string_view key, bool includeInactive) const;
 
     TimeState time_;
     std::unique_ptr<Scheduler> scheduler_;
     std::vector<Subsystem*> subsystems_;
-    std::vector<std::unique_ptr<Scene>> scenes_;
-    Scene* persistent_ = nullptr;
-    Scene* active_ = nullptr;
-    std::unique_ptr<SceneLoadRequest> pendingLoad_;
+    SceneRegistry scenes_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // swap-removed; order is not creation order
     uint64_t nextSequence_ = 1;
-    std::vector<SortedList> typeIndex_;  // by TypeInfo::id, every type in the ancestry
-    ObjectIndex byTag_;
-    ObjectIndex byName_;
-
-    std::vector<Bucket> callLists_[kCallListCount];  // buckets sorted by priority
-    int dispatching_ = -1;  // the call list being dispatched, or -1
-    std::vector<Component*> deferredAdds_[kCallListCount];
-    std::vector<Component*> pendingStarts_;
+    ObjectIndex index_;
+    CallLists callLists_;
+    // The change counts of the checked parts when they were last found sound.
+    struct CheckedAt {
+        uint64_t handles = ~0ull, routines = ~0ull, index = ~0ull, calls = ~0ull;
+    };
+    mutable CheckedAt checkedAt_;
 
     int stagingDepth_ = 0;
     std::vector<Component*> staged_;
@@ -316,25 +273,9 @@ private:
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     Engine* previous_ = nullptr;
-};
-
-// Time of the current engine. Inside a physics step the frame time is the physics step length
-// and the game time is the time reached by the physics steps.
-class Time {
-public:
-    static float FrameTime();
-    static float UnscaledFrameTime();
-    static double GameTime();
-    static double UnscaledTime();
-    static float PhysicsStep();
-    static void SetPhysicsStep(float seconds);
-    static float Scale();
-    static void SetScale(float scale);
-    static uint64_t FrameCount();
-    // Game time since the last scene load (single mode) finished.
-    static double SinceSceneLoad();
-    static float MaxFrameTime();
-    static void SetMaxFrameTime(float seconds);
+    // Inline, so that the many small reads of the current engine (Time, the look-ups) are not
+    // calls into another file.
+    static inline Engine* current_ = nullptr;
 };
 
 // Convenience for game code: the engine's look-ups and object operations.

@@ -31,4 +31,18 @@ Object* Object::FromHandle(uint32_t index, uint32_t generation) {
     return o ? *o : nullptr;
 }
 
+uint64_t Object::HandleTableChanges() { return Table().changes(); }
+
+std::string Object::HandleTableFault() {
+    const SlotPool<Object*>& t = Table();
+    const char* fault = t.Fault([&t](uint32_t index, Object* o, bool live) -> const char* {
+        if (!live) return o ? "a free slot still holds an object" : nullptr;
+        if (!o) return "a live slot holds no object";
+        if (o->handleIndex_ != index || o->handleGeneration_ != t.IdOf(index).generation)
+            return "a live slot holds an object whose handle names another slot";
+        return nullptr;
+    });
+    return fault ? std::string("handle table: ") + fault : std::string();
+}
+
 }  // namespace host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace host {
@@ -21,6 +22,11 @@ public:
 
     // Resolves a handle to its object, or nullptr once that object is gone.
     static Object* FromHandle(uint32_t index, uint32_t generation);
+    // What is wrong with the handle table (a live slot not holding the object that names it, a
+    // free slot still holding one), or empty when it is sound.
+    static std::string HandleTableFault();
+    // Increases whenever an object comes or goes.
+    static uint64_t HandleTableChanges();
 
 private:
     uint32_t handleIndex_;

@@ -1,5 +1,6 @@
 #include "host/core/Routine.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -192,6 +193,24 @@ void Scheduler::Free(RoutineState& st) {
     --running_;
     // Destroying the frame ends the routines it awaits too (their frames live inside it).
     if (top) top.destroy();
+}
+
+std::string Scheduler::Fault() const {
+    const char* fault = slots_.Fault([this](uint32_t index, const std::unique_ptr<RoutineState>& st,
+                                            bool live) -> const char* {
+        if (!live) return st && (st->top || st->owner) ? "a free state still holds a routine" : nullptr;
+        if (!st || st->index != index) return "a live slot's state is not its own";
+        if (st->running) return "a routine is still marked running";
+        if (st->owner) {
+            const RoutineHandle h = HandleOf(*st);
+            const auto& list = st->owner->routines_;
+            if (std::find(list.begin(), list.end(), h) == list.end()) return "a routine's owner does not list it";
+        }
+        return nullptr;
+    });
+    if (fault) return std::string("routine pool: ") + fault;
+    if (running_ != slots_.liveCount()) return "routine pool: the running count differs from the live slots";
+    return {};
 }
 
 void Scheduler::Stop(RoutineHandle handle) {

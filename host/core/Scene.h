@@ -24,6 +24,7 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneRegistry;
     friend class SceneObject;
     friend class Transform;
     Scene(std::string name, int buildIndex, std::string path, bool persistent)

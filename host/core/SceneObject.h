@@ -101,6 +101,8 @@ public:
 private:
     friend class Engine;
     friend class Transform;
+    friend class ObjectIndex;
+    friend class CallLists;
     SceneObject() = default;
 
     std::string name_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/core/Routine.h"
@@ -50,6 +51,12 @@ public:
     void RunPhysicsStepWaits();
     void RunFrameWaits();
     void RunEndOfFrameWaits();
+
+    // What is wrong with the routine pool (a state out of its slot, a count that drifted, an
+    // owner that does not list its routine), or empty when it is sound. Between frames only.
+    std::string Fault() const;
+    // Increases whenever a routine starts or its state is freed.
+    uint64_t PoolChanges() const { return slots_.changes(); }
 
     // Used by the awaitables.
     void BeginWait(RoutineState& st, WaitKind kind, double seconds, std::function<bool()> condition);

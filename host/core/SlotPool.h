@@ -40,6 +40,7 @@ public:
             slots_.emplace_back();
         }
         slots_[index].live = true;
+        ++changes_;
         return index;
     }
 
@@ -48,6 +49,7 @@ public:
         Slot& s = slots_[index];
         if (!s.live) return;
         s.live = false;
+        ++changes_;
         if (++s.generation == 0) s.generation = 1;
         free_.push_back(index);
     }
@@ -69,6 +71,8 @@ public:
     // Slots ever made, live or free: the bound for walking indexes.
     uint32_t size() const { return static_cast<uint32_t>(slots_.size()); }
     size_t liveCount() const { return slots_.size() - free_.size(); }
+    // Increases whenever a slot is taken or freed: while it stands still, so do the live slots.
+    uint64_t changes() const { return changes_; }
 
     // fn(index, value) for every live slot in index order; fn may release slots but not take
     // them (taking one may move the values).
@@ -76,6 +80,27 @@ public:
     void ForEachLive(Fn&& fn) {
         for (uint32_t i = 0; i < slots_.size(); ++i)
             if (slots_[i].live) fn(i, slots_[i].value);
+    }
+
+    // What is wrong with the pool, or nullptr when it is sound: a generation 0 (which would make
+    // an empty id resolve), a free-listed slot that is live or listed twice, counts that do not add
+    // up, or a slot whose value its holder's rule refuses: `fault(index, value, live)` gives the
+    // holder's complaint about one slot or nullptr. Walks every slot; for checks between frames.
+    template <typename SlotFault>
+    const char* Fault(SlotFault&& fault) const {
+        size_t live = 0;
+        for (uint32_t i = 0; i < slots_.size(); ++i) {
+            const Slot& s = slots_[i];
+            if (s.generation == 0) return "a slot of generation 0";
+            live += s.live;
+            if (const char* f = fault(i, s.value, s.live)) return f;
+        }
+        if (live + free_.size() != slots_.size()) return "live and free slots do not add up to the slots made";
+        // With the counts right, a free-listed index that is live is also how a slot listed twice
+        // shows (the first copy handed out, the second still listed).
+        for (uint32_t i : free_)
+            if (i >= slots_.size() || slots_[i].live) return "a free-listed slot is live";
+        return nullptr;
     }
 
 private:
@@ -86,6 +111,7 @@ private:
     };
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace host

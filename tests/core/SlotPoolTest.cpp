@@ -43,3 +43,21 @@ TEST(SlotPool, FreedSlotsAreReusedLastFirstAndOldIdsStopResolving) {
     pool.ForEachLive([&](uint32_t i, int&) { live.push_back(i); });
     EXPECT_EQ(live, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
 }
+
+// The pool's own check takes the holder's rule for what a slot may hold and names what is off.
+TEST(SlotPool, FaultNamesASlotItsHolderWouldRefuse) {
+    SlotPool<const int*> pool;
+    const int value = 7;
+    const auto emptyWhenFree = [](uint32_t, const int* v, bool live) -> const char* {
+        return !live && v ? "a free slot still holds a value" : nullptr;
+    };
+    const uint32_t i = pool.Acquire();
+    pool[i] = &value;
+    pool.Acquire();
+    EXPECT_EQ(pool.Fault(emptyWhenFree), nullptr);
+    pool.Release(i);  // its holder forgot to clear it
+    ASSERT_NE(pool.Fault(emptyWhenFree), nullptr);
+    EXPECT_STREQ(pool.Fault(emptyWhenFree), "a free slot still holds a value");
+    pool[i] = nullptr;
+    EXPECT_EQ(pool.Fault(emptyWhenFree), nullptr);
+}

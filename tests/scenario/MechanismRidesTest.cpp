@@ -223,6 +223,27 @@ TEST(MechanismRides, APlayerOnTheStepAsTheCarPassesEndsFreeOnTheGround) {
             }}}});
 }
 
+// Walking on into the pocket, onto the car's button and up against the car's side: the button
+// lies flush in a sill of ground, so the player stands on ground there and jumps up onto the
+// roof (on the bare button he could not jump, and the car's side held him).
+TEST(MechanismRides, AgainstTheCarOverItsButtonThePlayerStillJumpsOntoTheRoof) {
+    Play({"against the car over its button",
+          38.5f,
+          0.82f,
+          {{Joystick(10, 1.0f), Joystick(200, 0.0f), ClickUi(220, "JumpButton"), Joystick(222, 1.0f),
+            Joystick(255, 0.0f)}},
+          400,
+          {{200, "against the car's side, over its button",
+            [](const Dump& d) {
+                EXPECT_NEAR(d.X("Player"), d.X(kCar) - 1.2f - 0.35f, 0.05f);
+                EXPECT_EQ(d.Field("Player", "PlayerController", "isGrounded"), true);
+            }},
+           {400, "up on the roof, the car still home", [](const Dump& d) {
+                EXPECT_NEAR(d.X(kCar), 44.2f, 1e-3f);
+                ExpectOnCarRoof(d);
+            }}}});
+}
+
 // The lift: walked onto at either end and stood on without a key pressed, it carries the player
 // to the other end; a player waiting on the ground where it comes down is pushed aside, not
 // buried, stays on the floor as it leaves and rides it from its next stop.

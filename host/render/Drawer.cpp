@@ -3,6 +3,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/render/Camera.h"
 #include "host/render/DrawerDevice.h"
@@ -283,7 +284,8 @@ void Drawer::PlanPieces(int width, int height) {
         if (!static_cast<const Renderer*>(item.source)->SpriteQuad(view_, quad.corners, sprite) || !sprite ||
             !sprite->texture)
             continue;
-        const overdraw::Outline* outline = OutlineOf(*sprite);
+        const overdraw::Outline* outline =
+            OutlineOf(*sprite->texture, sprite->rectX, sprite->rectY, sprite->rectWidth, sprite->rectHeight);
         if (!outline) continue;
         // Texels of no alpha change nothing when alpha blended or added; under an opaque texel
         // that alpha blending draws at full alpha nothing shows.
@@ -300,12 +302,29 @@ void Drawer::PlanPieces(int width, int height) {
     }
 }
 
-const overdraw::Outline* Drawer::OutlineOf(const Sprite& sprite) {
-    const Texture& t = *sprite.texture;
-    const int x = static_cast<int>(sprite.rectX), y = static_cast<int>(sprite.rectY);
-    const int w = static_cast<int>(sprite.rectWidth), h = static_cast<int>(sprite.rectHeight);
-    if (static_cast<float>(x) != sprite.rectX || static_cast<float>(y) != sprite.rectY ||
-        static_cast<float>(w) != sprite.rectWidth || static_cast<float>(h) != sprite.rectHeight)
+bool Drawer::TrimmedQuad(const Texture& texture, const Vector2 corners[4], float scale, float outputHeight, Vector4 uv,
+                         Color color, Blending blending) {
+    if (!trimOverdraw || (blending != Blending::Alpha && blending != Blending::Additive) ||
+        rendererName() == "software")
+        return false;
+    const float tw = static_cast<float>(texture.width), th = static_cast<float>(texture.height);
+    const float x0 = std::round(uv.x * tw), y0 = std::round(uv.y * th), x1 = std::round(uv.z * tw),
+                y1 = std::round(uv.w * th);
+    const overdraw::Outline* outline = OutlineOf(texture, x0, y0, x1 - x0, y1 - y0);
+    if (!outline) return false;
+    overdraw::Quad quad;
+    const float u[4] = {uv.x, uv.z, uv.z, uv.x}, v[4] = {uv.w, uv.w, uv.y, uv.y};
+    for (int i = 0; i < 4; ++i)
+        quad.corners[i] = {corners[i].x * scale, outputHeight - corners[i].y * scale, ColorByte(color.r),
+                           ColorByte(color.g), ColorByte(color.b), ColorByte(color.a), u[i], v[i]};
+    return overdraw::Emit(quad, texture.width, texture.height, *outline, true, false, noCover_, batch_);
+}
+
+const overdraw::Outline* Drawer::OutlineOf(const Texture& t, float fx, float fy, float fw, float fh) {
+    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    const int w = static_cast<int>(fw), h = static_cast<int>(fh);
+    if (static_cast<float>(x) != fx || static_cast<float>(y) != fy || static_cast<float>(w) != fw ||
+        static_cast<float>(h) != fh)
         return nullptr;
     if (outlines_.size() > 4096) outlines_.clear();
     OutlineEntry& e = outlines_[{t.id, x, y, w, h}];

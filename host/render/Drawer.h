@@ -172,7 +172,11 @@ private:
     void* TargetHandle(RenderTarget& target);
     void DrawCamera(const Camera& camera, int width, int height);
     void PlanPieces(int width, int height);
-    const overdraw::Outline* OutlineOf(const Sprite& sprite);
+    const overdraw::Outline* OutlineOf(const Texture& texture, float x, float y, float width, float height);
+    // A screen painter's quad of `texture` (its part `uv`, as ScreenPainter::Quad takes it)
+    // appended to the batch without its clear parts; false when it is to be drawn whole.
+    bool TrimmedQuad(const Texture& texture, const Vector2 corners[4], float scale, float outputHeight, Vector4 uv,
+                     Color color, Blending blending);
     void Flush();
     void Use(void* texture, Blending blending);
     void SetClip(const ScreenRect* clip);
@@ -194,6 +198,7 @@ private:
     std::vector<Pieces> itemPieces_;
     DrawBatch pieces_;
     overdraw::Cover cover_;
+    overdraw::Cover noCover_;  // what hides the screen layers: nothing
     struct OutlineEntry {
         uint64_t revision = 0;
         int traced = 0;  // how often; a texture whose pixels keep changing is drawn whole

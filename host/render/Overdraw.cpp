@@ -10,9 +10,13 @@ namespace host::overdraw {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-// Slices of about this many texels: narrow enough to follow a skyline, few enough triangles.
-constexpr int kSliceTexels = 32;
-constexpr int kMostSlices = 32;
+// A sixteenth of the rectangle's width a slice, at least this many texels: narrow enough to
+// follow a skyline or leave out a frame's middle, few enough triangles.
+constexpr int kSlices = 16;
+constexpr int kFewestSliceTexels = 4;
+// Clear rows between two shown runs that are fewer than this are drawn: a quad more would cost
+// more than it saves.
+constexpr int kSmallestGap = 4;
 // Quads smaller than this on screen are drawn whole: slicing them saves too little.
 constexpr float kSmallestSlicedArea = 96.0f * 96.0f;
 // How far beyond the cover's edge a cut piece still reaches (pixels): the seam belongs to
@@ -34,7 +38,7 @@ Outline Trace(const Texture& texture, int x, int y, int width, int height) {
     auto alpha = [&](int cx, int cy) {
         return texture.rgba[(static_cast<size_t>(cy) * static_cast<size_t>(tw) + static_cast<size_t>(cx)) * 4 + 3];
     };
-    const int sliceWidth = std::max(kSliceTexels, (width + kMostSlices - 1) / kMostSlices);
+    const int sliceWidth = std::max(kFewestSliceTexels, (width + kSlices - 1) / kSlices);
     for (int sx = x; sx < x + width; sx += sliceWidth) {
         Slice s;
         s.x0 = sx;
@@ -44,8 +48,14 @@ Outline Trace(const Texture& texture, int x, int y, int width, int height) {
         const int c0 = std::max(0, s.x0 - 1), c1 = std::min(tw, s.x1 + 1);
         // Rows from one above the rectangle to one below it: samples at its edge read them.
         const int r0 = std::max(0, y - 1), r1 = std::min(th, y + height + 1);
-        int firstShown = -1, lastShown = -1;
-        int runTop = r0, bestTop = 0, bestBottom = 0;
+        int runTop = r0;
+        int shownFrom = -1, shownTo = -1;  // the run of shown rows being followed
+        auto endShown = [&]() {
+            if (shownFrom < 0) return;
+            // A sample reads the rows half a texel either side of it.
+            s.shown.push_back({std::max(y, shownFrom - 1), std::min(y + height, shownTo + 2)});
+            shownFrom = -1;
+        };
         for (int r = r0; r < r1; ++r) {
             bool any = false, all = true;
             for (int c = c0; c < c1; ++c) {
@@ -54,23 +64,17 @@ Outline Trace(const Texture& texture, int x, int y, int width, int height) {
                 all = all && a == 255;
             }
             if (any) {
-                if (firstShown < 0) firstShown = r;
-                lastShown = r;
+                if (shownFrom >= 0 && r - shownTo > kSmallestGap) endShown();
+                if (shownFrom < 0) shownFrom = r;
+                shownTo = r;
             }
             if (!all || r < y || r >= y + height) {
                 runTop = r + 1;
-            } else if (r + 1 - runTop > bestBottom - bestTop) {
-                bestTop = runTop;
-                bestBottom = r + 1;
+            } else if (r + 1 - runTop > s.opaque.bottom - s.opaque.top) {
+                s.opaque = {runTop, r + 1};
             }
         }
-        if (firstShown >= 0) {
-            // A sample reads the rows half a texel either side of it.
-            s.visibleTop = std::max(y, firstShown - 1);
-            s.visibleBottom = std::min(y + height, lastShown + 2);
-        }
-        s.opaqueTop = bestTop;
-        s.opaqueBottom = bestBottom;
+        endShown();
         out.slices.push_back(s);
     }
     return out;
@@ -206,44 +210,46 @@ bool Emit(const Quad& quad, int textureWidth, int textureHeight, const Outline& 
     if (area < kSmallestSlicedArea) {
         AddQuad(batch, c[0], c[1], c[2], c[3]);
     } else {
-        for (const Slice& s : outline.slices) {
-            float top = static_cast<float>(trimClear ? s.visibleTop : outline.y);
-            float bottom = static_cast<float>(trimClear ? s.visibleBottom : outline.y + outline.height);
-            if (!(bottom > top)) continue;
-            const float x0 = static_cast<float>(s.x0), x1 = static_cast<float>(s.x1);
-            if (upright) {
-                // Leave out what the cover hides at the slice's top or bottom end on screen.
-                const float sa = screenX(x0), sb = screenX(x1);
-                float hiddenTop = 0, hiddenBottom = 0;
-                if (cover.Common(std::min(sa, sb), std::max(sa, sb), hiddenTop, hiddenBottom)) {
-                    const float ya = screenY(top), yb = screenY(bottom);
-                    const float y0 = std::min(ya, yb), y1 = std::max(ya, yb);
-                    if (hiddenTop <= y0 && hiddenBottom >= y1) continue;  // all of it
-                    float keep0 = y0, keep1 = y1;
-                    if (hiddenBottom >= y1 && hiddenTop > y0) keep1 = std::min(y1, hiddenTop + kSeam);
-                    else if (hiddenTop <= y0 && hiddenBottom < y1) keep0 = std::max(y0, hiddenBottom - kSeam);
-                    // Back to texel rows (the map may turn the texture upside down).
-                    const float ta = m.t0 + (keep0 - m.oy) / m.ty * m.th, tb = m.t0 + (keep1 - m.oy) / m.ty * m.th;
-                    top = std::max(top, std::min(ta, tb));
-                    bottom = std::min(bottom, std::max(ta, tb));
-                    if (!(bottom > top)) continue;
+        const std::vector<Rows> whole = {{outline.y, outline.y + outline.height}};
+        for (const Slice& s : outline.slices)
+            for (const Rows& rows : trimClear ? s.shown : whole) {
+                float top = static_cast<float>(rows.top);
+                float bottom = static_cast<float>(rows.bottom);
+                if (!(bottom > top)) continue;
+                const float x0 = static_cast<float>(s.x0), x1 = static_cast<float>(s.x1);
+                if (upright) {
+                    // Leave out what the cover hides at the slice's top or bottom end on screen.
+                    const float sa = screenX(x0), sb = screenX(x1);
+                    float hiddenTop = 0, hiddenBottom = 0;
+                    if (cover.Common(std::min(sa, sb), std::max(sa, sb), hiddenTop, hiddenBottom)) {
+                        const float ya = screenY(top), yb = screenY(bottom);
+                        const float y0 = std::min(ya, yb), y1 = std::max(ya, yb);
+                        if (hiddenTop <= y0 && hiddenBottom >= y1) continue;  // all of it
+                        float keep0 = y0, keep1 = y1;
+                        if (hiddenBottom >= y1 && hiddenTop > y0) keep1 = std::min(y1, hiddenTop + kSeam);
+                        else if (hiddenTop <= y0 && hiddenBottom < y1) keep0 = std::max(y0, hiddenBottom - kSeam);
+                        // Back to texel rows (the map may turn the texture upside down).
+                        const float ta = m.t0 + (keep0 - m.oy) / m.ty * m.th, tb = m.t0 + (keep1 - m.oy) / m.ty * m.th;
+                        top = std::max(top, std::min(ta, tb));
+                        bottom = std::min(bottom, std::max(ta, tb));
+                        if (!(bottom > top)) continue;
+                    }
                 }
+                // The piece's corners in the quad's order: its first corner lies at the texel row
+                // `bottom` when the quad runs up the texture from its first corner (an upright
+                // sprite), and at the column `x0` unless the quad shows the texture mirrored.
+                const float first = m.th < 0 ? bottom : top, last = m.th < 0 ? top : bottom;
+                const float from = m.sw > 0 ? x0 : x1, to = m.sw > 0 ? x1 : x0;
+                AddQuad(batch, m.At(from, first), m.At(to, first), m.At(to, last), m.At(from, last));
             }
-            // The piece's corners in the quad's order: its first corner lies at the texel row
-            // `bottom` when the quad runs up the texture from its first corner (an upright
-            // sprite), and at the column `x0` unless the quad shows the texture mirrored.
-            const float first = m.th < 0 ? bottom : top, last = m.th < 0 ? top : bottom;
-            const float from = m.sw > 0 ? x0 : x1, to = m.sw > 0 ? x1 : x0;
-            AddQuad(batch, m.At(from, first), m.At(to, first), m.At(to, last), m.At(from, last));
-        }
     }
 
     if (opaque && upright) {
         for (const Slice& s : outline.slices) {
-            if (s.opaqueBottom - s.opaqueTop < 2) continue;
+            if (s.opaque.bottom - s.opaque.top < 2) continue;
             // Samples inside the run read only its texels half a texel in from its ends.
-            const float ya = screenY(static_cast<float>(s.opaqueTop) + 0.5f);
-            const float yb = screenY(static_cast<float>(s.opaqueBottom) - 0.5f);
+            const float ya = screenY(static_cast<float>(s.opaque.top) + 0.5f);
+            const float yb = screenY(static_cast<float>(s.opaque.bottom) - 0.5f);
             const float xa = screenX(static_cast<float>(s.x0)), xb = screenX(static_cast<float>(s.x1));
             cover.Add(std::min(xa, xb), std::max(xa, xb), std::min(ya, yb), std::max(ya, yb));
         }

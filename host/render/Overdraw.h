@@ -20,13 +20,18 @@ class Texture;
 
 namespace overdraw {
 
-// Where a rectangle of a texture shows anything, slice by slice (texel columns [x0, x1), rows
-// from the texture's top): the rows that may show through smooth sampling, and the longest run
-// of rows that is opaque wherever a sample inside it can read.
+// Rows [top, bottom) from the texture's top.
+struct Rows {
+    int top = 0, bottom = 0;
+};
+
+// Where a rectangle of a texture shows anything, slice by slice (texel columns [x0, x1)): the
+// runs of rows that may show through smooth sampling (a frame's slice shows at its top and its
+// bottom), and the longest run of rows that is opaque wherever a sample inside it can read.
 struct Slice {
     int x0 = 0, x1 = 0;
-    int visibleTop = 0, visibleBottom = 0;  // [top, bottom); empty when top >= bottom
-    int opaqueTop = 0, opaqueBottom = 0;    // [top, bottom); empty when top >= bottom
+    std::vector<Rows> shown;  // top to bottom; none when the slice shows nothing
+    Rows opaque;              // empty when top >= bottom
 };
 
 struct Outline {

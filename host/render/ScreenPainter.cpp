@@ -14,11 +14,17 @@ void ScreenPainter::Quad(const Vector2 corners[4], const Texture* texture, Vecto
     const Drawer::Source src = d.Resolve(texture, uv.x >= 0 && uv.y >= 0 && uv.z <= 1 && uv.w <= 1);
     if (!src.texture) return;
     d.Use(src.texture, blending);
+    const float h = static_cast<float>(height_);
+    DrawBatch& b = d.batch_;
+    const size_t first = b.vertices.size();
+    // A large image (a panel, a frame) is drawn without its clear parts (Overdraw.h).
+    if (texture && d.TrimmedQuad(*texture, corners, scale_, h, uv, color, blending)) {
+        src.Remap(b, first);
+        return;
+    }
     if (src.atlased)
         uv = {src.u0 + uv.x * (src.u1 - src.u0), src.v0 + uv.y * (src.v1 - src.v0), src.u0 + uv.z * (src.u1 - src.u0),
               src.v0 + uv.w * (src.v1 - src.v0)};
-    const float h = static_cast<float>(height_);
-    DrawBatch& b = d.batch_;
     int i0 = b.Add(corners[0].x * scale_, h - corners[0].y * scale_, color, uv.x, uv.w);
     int i1 = b.Add(corners[1].x * scale_, h - corners[1].y * scale_, color, uv.z, uv.w);
     int i2 = b.Add(corners[2].x * scale_, h - corners[2].y * scale_, color, uv.z, uv.y);

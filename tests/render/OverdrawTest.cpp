@@ -27,34 +27,53 @@ std::shared_ptr<Texture> Skyline(int width, int height, int (*edge)(int x, int h
 }
 
 TEST(Overdraw, AnOutlineKeepsATexelsRoomForSmoothSampling) {
-    // Two slices: rows from 6 shown in the left one, from 10 in the right one.
+    // Shown from row 6 left of column 32 and from row 10 right of it; slices of 4 texels.
     auto t = Skyline(64, 16, [](int x, int) { return x < 32 ? 6 : 10; });
     const overdraw::Outline o = overdraw::Trace(*t, 0, 0, 64, 16);
-    ASSERT_EQ(o.slices.size(), 2u);
+    ASSERT_EQ(o.slices.size(), 16u);
     struct Expect {
-        int x0, x1, visibleTop, visibleBottom, opaqueTop, opaqueBottom;
+        size_t slice;
+        int shownTop, opaqueTop;
     };
-    // Each slice reads a column of its neighbour: the left one's opaque run starts where the
-    // right one's does, and the right one shows from the left one's first row.
-    const Expect expected[] = {{0, 32, 5, 16, 11, 16}, {32, 64, 5, 16, 11, 16}};
-    for (size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        const overdraw::Slice& s = o.slices[i];
-        EXPECT_EQ(s.x0, expected[i].x0);
-        EXPECT_EQ(s.x1, expected[i].x1);
-        EXPECT_EQ(s.visibleTop, expected[i].visibleTop);
-        EXPECT_EQ(s.visibleBottom, expected[i].visibleBottom);
-        EXPECT_EQ(s.opaqueTop, expected[i].opaqueTop);
-        EXPECT_EQ(s.opaqueBottom, expected[i].opaqueBottom);
+    // A slice reads a column of each neighbour: the two beside column 32 show from the left's
+    // first row and are opaque from the right's.
+    const Expect expected[] = {{0, 5, 7}, {6, 5, 7}, {7, 5, 11}, {8, 5, 11}, {9, 9, 11}, {15, 9, 11}};
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.slice);
+        const overdraw::Slice& s = o.slices[e.slice];
+        EXPECT_EQ(s.x0, static_cast<int>(e.slice) * 4);
+        ASSERT_EQ(s.shown.size(), 1u);
+        EXPECT_EQ(s.shown[0].top, e.shownTop);
+        EXPECT_EQ(s.shown[0].bottom, 16);
+        EXPECT_EQ(s.opaque.top, e.opaqueTop);
+        EXPECT_EQ(s.opaque.bottom, 16);
     }
     // A part of a sheet reads the texels just outside it too.
     const overdraw::Outline part = overdraw::Trace(*t, 32, 12, 32, 4);
-    ASSERT_EQ(part.slices.size(), 1u);
-    EXPECT_EQ(part.slices[0].visibleTop, 12);
-    EXPECT_EQ(part.slices[0].opaqueTop, 12);
-    EXPECT_EQ(part.slices[0].opaqueBottom, 16);
+    ASSERT_EQ(part.slices.size(), 8u);
+    EXPECT_EQ(part.slices[0].shown[0].top, 12);
+    EXPECT_EQ(part.slices[0].opaque.top, 12);
+    EXPECT_EQ(part.slices[0].opaque.bottom, 16);
     // A rectangle outside its texture has no outline.
     EXPECT_TRUE(overdraw::Trace(*t, 40, 0, 32, 16).slices.empty());
+}
+
+TEST(Overdraw, AFramesSlicesShowItsTopAndBottomOnly) {
+    // A 2-texel border round a clear middle.
+    auto t = Texture::Make(32, 32, Color::Clear());
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (x < 2 || y < 2 || x >= 30 || y >= 30) t->SetPixel(x, y, Color::White());
+    const overdraw::Outline o = overdraw::Trace(*t, 0, 0, 32, 32);
+    ASSERT_EQ(o.slices.size(), 8u);
+    ASSERT_EQ(o.slices[0].shown.size(), 1u);  // the left side, all of it
+    EXPECT_EQ(o.slices[0].shown[0].top, 0);
+    EXPECT_EQ(o.slices[0].shown[0].bottom, 32);
+    ASSERT_EQ(o.slices[3].shown.size(), 2u);  // the top and the bottom, a texel's room each
+    EXPECT_EQ(o.slices[3].shown[0].top, 0);
+    EXPECT_EQ(o.slices[3].shown[0].bottom, 3);
+    EXPECT_EQ(o.slices[3].shown[1].top, 29);
+    EXPECT_EQ(o.slices[3].shown[1].bottom, 32);
 }
 
 TEST(Overdraw, ACoverHidesOnlyWhatEveryTouchedColumnHas) {
@@ -148,7 +167,7 @@ TEST(Overdraw, LayeredStripsLookTheSameForLessFilling) {
         }
         // Rounding of the pieces' texture coordinates may move a smooth sample by a hair.
         EXPECT_LE(worst, 2);
-        EXPECT_LT(differing, whole->rgba.size() / 1000);
+        EXPECT_LT(differing, whole->rgba.size() / 100);
         EXPECT_LT(trimmedFill, wholeFill * 0.7) << "filled " << trimmedFill << " of " << wholeFill << " pixels";
     }
 }

@@ -132,11 +132,7 @@ void PlayerController::OnBeforeFirstFrame() {
     animator = GetComponent<Animator>();
     playerState = PlayerState::Normal;
     if (SceneObject* blade = scissorBlade.Get()) blade->SetActive(false);
-    GroundTest();
-    if (Animator* a = animator.Get()) {
-        a->SetBool("isJumping", !isGrounded);
-        a->ResetTrigger("Throw");
-    }
+    TakeFirstPose();
 }
 
 // ---- every frame -------------------------------------------------------------------------------
@@ -294,39 +290,12 @@ void PlayerController::OnDisable() {
 
 // ---- contacts ----------------------------------------------------------------------------------
 
-void PlayerController::StartRiding(Transform* wood) {
-    currentWood = wood;
-    _woodPrevPos = wood->position();
+void PlayerController::RideStarted(Transform& wood) {
+    _woodPrevPos = wood.position();
     _woodVel = Vector3::Zero();
 }
 
-void PlayerController::OnContactStart(const Contact& c) {
-    if (c.collider && c.collider->CompareTag("Spring")) {
-        SpringBounce(c);
-        return;
-    }
-    Transform* root = WoodRoot(c);
-    if (root && root->object().CompareTag(woodTag)) {
-        ++woodContacts;
-        if (!currentWood) StartRiding(root);
-    }
-}
-
-void PlayerController::OnContactStay(const Contact& c) {
-    Transform* root = WoodRoot(c);
-    if (root && root->object().CompareTag(woodTag) && !currentWood) StartRiding(root);
-}
-
-void PlayerController::OnContactEnd(const Contact& c) {
-    Transform* root = WoodRoot(c);
-    if (root && root->object().CompareTag(woodTag)) {
-        woodContacts = std::max(0, woodContacts - 1);
-        if (woodContacts == 0) {
-            currentWood = nullptr;
-            _woodVel = Vector3::Zero();
-        }
-    }
-}
+void PlayerController::RideEnded() { _woodVel = Vector3::Zero(); }
 
 // ---- sounds ------------------------------------------------------------------------------------
 

@@ -89,12 +89,11 @@ class PlayerController : public PlayerControllerCore {
     void OnPhysicsStep() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void OnContactStart(const host::Contact& c) override;
-    void OnContactStay(const host::Contact& c) override;
-    void OnContactEnd(const host::Contact& c) override;
 
 protected:
     void PlayAbilitySound(AbilitySound sound) override;
+    void RideStarted(host::Transform& wood) override;
+    void RideEnded() override;
 
 private:
     void FindBody();
@@ -105,7 +104,6 @@ private:
     void HandlePaperAirplane();
     void HandleScissor();
     void AimAt(host::Vector2 screenPos);
-    void StartRiding(host::Transform* wood);
 
     host::Routine FadeAndDestroySpring(host::Ref<host::SceneObject> spring);
 

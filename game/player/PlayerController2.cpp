@@ -71,11 +71,7 @@ void PlayerController2::OnBeforeFirstFrame() {
     animator = GetComponent<Animator>();
     playerState = PlayerState::Normal;
     if (!lr) MakeAimLine();
-    GroundTest();
-    if (Animator* a = animator.Get()) {
-        a->SetBool("isJumping", !isGrounded);
-        a->ResetTrigger("Throw");
-    }
+    TakeFirstPose();
 }
 
 // ---- every frame -------------------------------------------------------------------------------
@@ -172,36 +168,6 @@ void PlayerController2::HandlePaperAirplane() {
 
 // ---- contacts ----------------------------------------------------------------------------------
 
-void PlayerController2::OnContactStart(const Contact& c) {
-    if (c.collider && c.collider->CompareTag("Spring")) {
-        // The bounce, as the touch controller's, without its sound.
-        SpringBounce(c);
-        return;
-    }
-    Transform* root = WoodRoot(c);
-    if (root && root->object().CompareTag(woodTag)) {
-        ++woodContacts;
-        if (!currentWood) {
-            currentWood = root;
-            woodPrevPos = root->position();
-        }
-    }
-}
-
-void PlayerController2::OnContactStay(const Contact& c) {
-    Transform* root = WoodRoot(c);
-    if (root && root->object().CompareTag(woodTag) && !currentWood) {
-        currentWood = root;
-        woodPrevPos = root->position();
-    }
-}
-
-void PlayerController2::OnContactEnd(const Contact& c) {
-    Transform* root = WoodRoot(c);
-    if (root && root->object().CompareTag(woodTag)) {
-        woodContacts = std::max(0, woodContacts - 1);
-        if (woodContacts == 0) currentWood = nullptr;
-    }
-}
+void PlayerController2::RideStarted(Transform& wood) { woodPrevPos = wood.position(); }
 
 }  // namespace game

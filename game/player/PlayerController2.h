@@ -20,9 +20,9 @@ class PlayerController2 : public PlayerControllerCore {
     void OnBeforeFirstFrame() override;
     void OnFrame() override;
     void OnPhysicsStep() override;
-    void OnContactStart(const host::Contact& c) override;
-    void OnContactStay(const host::Contact& c) override;
-    void OnContactEnd(const host::Contact& c) override;
+
+protected:
+    void RideStarted(host::Transform& wood) override;
 
 private:
     void HandlePaperAirplane();

@@ -1,5 +1,6 @@
 #include "game/player/PlayerControllerCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -32,6 +33,14 @@ void PlayerControllerCore::GroundTest() {
                                         QueryTriggers::Collide) > 0;
 }
 
+void PlayerControllerCore::TakeFirstPose() {
+    GroundTest();
+    if (Animator* a = animator.Get()) {
+        a->SetBool("isJumping", !isGrounded);
+        a->ResetTrigger("Throw");
+    }
+}
+
 float PlayerControllerCore::FacingSign() const { return transform().localScale().x >= 0.0f ? 1.0f : -1.0f; }
 
 Transform* PlayerControllerCore::WoodRoot(const Contact& c) const {
@@ -41,6 +50,41 @@ Transform* PlayerControllerCore::WoodRoot(const Contact& c) const {
         return c.collider->transform().root();
     }
     return nullptr;
+}
+
+// ---- contacts ----------------------------------------------------------------------------------
+
+void PlayerControllerCore::StartRiding(Transform& wood) {
+    currentWood = &wood;
+    RideStarted(wood);
+}
+
+void PlayerControllerCore::OnContactStart(const Contact& c) {
+    if (c.collider && c.collider->CompareTag("Spring")) {
+        SpringBounce(c);
+        return;
+    }
+    Transform* root = WoodRoot(c);
+    if (root && root->object().CompareTag(woodTag)) {
+        ++woodContacts;
+        if (!currentWood) StartRiding(*root);
+    }
+}
+
+void PlayerControllerCore::OnContactStay(const Contact& c) {
+    Transform* root = WoodRoot(c);
+    if (root && root->object().CompareTag(woodTag) && !currentWood) StartRiding(*root);
+}
+
+void PlayerControllerCore::OnContactEnd(const Contact& c) {
+    Transform* root = WoodRoot(c);
+    if (root && root->object().CompareTag(woodTag)) {
+        woodContacts = std::max(0, woodContacts - 1);
+        if (woodContacts == 0) {
+            currentWood = nullptr;
+            RideEnded();
+        }
+    }
 }
 
 // ---- aim line and throw ------------------------------------------------------------------------

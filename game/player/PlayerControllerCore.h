@@ -3,7 +3,8 @@
 // throw paper airplanes and place and bounce on springs with the same steps, written here once.
 // Where the two differ, the controller says how: by the arguments it passes (what the player did
 // this frame, whether the character turns towards the aim), by the style it is made with (its aim
-// line, its airplane's lifetime, the depth of its springs) and by the sounds it plays.
+// line, its airplane's lifetime, the depth of its springs), by the sounds it plays and by what it
+// remembers of the wood it rides.
 //
 // This is no component of its own: each controller registers the fields under their own names,
 // so scenes, state dumps and other components reach them on the controller as before.
@@ -73,6 +74,12 @@ public:
         HOST_FIELD(t, customLineMaterial);
     }
 
+    // Contacts: a collider tagged "Spring" bounces the character; contacts with wood tagged
+    // woodTag are counted, the first one starts the ride and the end of the last one ends it.
+    void OnContactStart(const host::Contact& c) override;
+    void OnContactStay(const host::Contact& c) override;
+    void OnContactEnd(const host::Contact& c) override;
+
 protected:
     // How a controller's aim line, throw and springs differ from the other's; the defaults are the
     // touch controller's.
@@ -98,10 +105,17 @@ protected:
 
     // The sound of a throw or of a bounce on a spring; silent unless the controller plays one.
     virtual void PlayAbilitySound(AbilitySound) {}
+    // The ride on `wood` has begun (currentWood is set): what the controller remembers of it.
+    virtual void RideStarted(host::Transform& wood) = 0;
+    // The ride has ended (currentWood is empty).
+    virtual void RideEnded() {}
 
     // isGrounded from an overlap of the ground-check sphere with groundLayer, trigger volumes
     // included; without a check point the last result stands.
     void GroundTest();
+    // Before the first frame, once the animator is known: the ground test, and the animator's
+    // "isJumping" from it with no "Throw" pending.
+    void TakeFirstPose();
     // +1 when the character faces right (non-negative x scale), -1 when it faces left.
     float FacingSign() const;
     // The root a contact's wood is recognised by: its body, else the collider's attached body,
@@ -152,6 +166,7 @@ protected:
     int woodContacts = 0;
 
 private:
+    void StartRiding(host::Transform& wood);
     host::Routine ResumeMoveAfterThrow();
     host::Routine SpringJumpDelay();
 

@@ -185,9 +185,62 @@ TEST_P(SignsClearOfTheHud, NoSignPassesUnderAControl) {
     }
 }
 
+// The signs a level opens with (those whole on the screen where it begins, in the 16:9 picture
+// it is laid out for) lie whole on the screen there at every shape: a newcomer reads them before
+// he moves, and at the start he cannot step back to bring a cut one into view.
+class SignsAtTheStart : public SignsClearOfTheHud {};
+
+TEST_P(SignsAtTheStart, TheSignsALevelOpensWithLieWholeOnTheScreenAtEveryShape) {
+    engine = std::make_unique<Engine>();
+    auto op = engine->Service<SceneLoader>().Load(GetParam());
+    engine->RunFrames(12, kFrame);
+    ASSERT_TRUE(op->done && !op->failed);
+    auto* follow = engine->FindFirst<game::CameraFollow>();
+    ASSERT_NE(follow, nullptr);
+    std::vector<WorldText*> signs;
+    for (WorldText* t : engine->FindAll<WorldText>(true))
+        if (t->text.size() > 1) signs.push_back(t);
+
+    // The sign's block on the screen of the given shape, as the camera stands at the start.
+    const auto onScreen = [&](const WorldText& sign, int w, int h) {
+        Screen::SetSize(w, h);
+        engine->RunFrames(1, kFrame);
+        follow->OnLateFrame();
+        const Camera* camera = Camera::Main();
+        const Rect2D block = SignBlock(sign);
+        const float z = sign.transform().position().z;
+        const Vector3 a = camera->WorldToScreenPoint({block.xMin, block.yMin, z});
+        const Vector3 b = camera->WorldToScreenPoint({block.xMax, block.yMax, z});
+        return Rect2D{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    };
+    const auto whole = [](const Rect2D& r, int w, int h) {
+        return r.xMin >= 0.0f && r.yMin >= 0.0f && r.xMax <= static_cast<float>(w) && r.yMax <= static_cast<float>(h);
+    };
+
+    std::vector<WorldText*> opening;
+    for (WorldText* sign : signs)
+        if (whole(onScreen(*sign, 1280, 720), 1280, 720)) opening.push_back(sign);
+    ASSERT_FALSE(opening.empty()) << "a level opens with a sign saying where we are";
+
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        for (WorldText* sign : opening) {
+            const Rect2D r = onScreen(*sign, shape.w, shape.h);
+            EXPECT_TRUE(whole(r, shape.w, shape.h))
+                << "\"" << sign->text << "\" (" << sign->object().name() << ") runs from " << r.xMin << ", " << r.yMin
+                << " to " << r.xMax << ", " << r.yMax << " on a screen " << shape.w << " by " << shape.h;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, SignsClearOfTheHud,
                          // The keyboard variant of the first level draws no controls.
                          ::testing::Values("Level1", "Level2", "Interlude", "Mill", "Loom", "Attic", "Harbour", "Level3", "Chapter2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Levels, SignsAtTheStart, ::testing::Values("Level2", "Mill", "Loom"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

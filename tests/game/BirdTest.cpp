@@ -14,6 +14,7 @@
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
 #include "host/render/SpriteRenderer.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::BirdCraneSequence;
@@ -22,23 +23,16 @@ using game::BirdFlyTrigger;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-struct BirdScene {
-    Engine engine;
+struct BirdScene : gametest::GameScene {
     SceneObject* player = SceneObject::Create("Player");
 
     BirdScene() {
-        Log::SetConsole(false);
-        Assets::UseDefaultRoots();
-        AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
+        UseContent();
         player->SetTag("Player");
         player->AddComponent<BoxCollider>();
         player->AddComponent<RigidBody>()->SetKinematic(true);
         player->transform().SetPosition({-30, 0, 0});
     }
-    ~BirdScene() { Log::SetConsole(true); }
-    void Frame(int n = 1) { engine.RunFrames(n, kFrame); }
     Collider& PlayerCollider() { return *player->GetComponent<Collider>(); }
     // A bird object with a sprite child "Visual" and the given controller.
     SceneObject* Bird(const char* name, const char* controller) {

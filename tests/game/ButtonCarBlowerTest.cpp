@@ -10,6 +10,7 @@
 #include "host/core/Log.h"
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::ButtonBlower;
@@ -19,10 +20,7 @@ using game::WindLoopAreaTrigger;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-struct WindScene {
-    Engine engine;
+struct WindScene : gametest::GameScene {
     std::shared_ptr<AudioClip> clickClip, windClip, moveClip;
     SceneObject* hearer = nullptr;  // a collider tagged "Player"
     SceneObject* stranger = nullptr;  // an untagged collider
@@ -32,9 +30,7 @@ struct WindScene {
     AudioSource* windLoop = nullptr;
 
     WindScene() {
-        Log::SetConsole(false);
-        Assets::UseDefaultRoots();
-        AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
+        UseContent();
         clickClip = Assets::Load<AudioClip>("sounds/click.wav");
         windClip = Assets::Load<AudioClip>("sounds/wind_loop.wav");
         moveClip = Assets::Load<AudioClip>("sounds/footsteps_loop.wav");
@@ -50,8 +46,6 @@ struct WindScene {
         click = SceneObject::Create("Click")->AddComponent<AudioSource>();
         windLoop = SceneObject::Create("WindLoop")->AddComponent<AudioSource>();
     }
-    ~WindScene() { Log::SetConsole(true); }
-    void Frame(int n = 1) { engine.RunFrames(n, kFrame); }
     Collider& HearerCollider() { return *hearer->GetComponent<Collider>(); }
     Collider& StrangerCollider() { return *stranger->GetComponent<Collider>(); }
 };

@@ -18,6 +18,7 @@
 #include "host/data/Template.h"
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::ButtonCage;
@@ -26,11 +27,8 @@ using game::PresenceRequirement;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 // A door (or cage) with its button and loop and click sources, made in code.
-struct MechScene {
-    Engine engine;
+struct MechScene : gametest::GameScene {
     SceneObject* root = SceneObject::Create("Mechanism");
     SceneObject* doorObj = Child("Door", {0, 0, 0});
     SceneObject* buttonObj = Child("Button", {2, 2, 0});
@@ -39,15 +37,12 @@ struct MechScene {
     std::shared_ptr<AudioClip> clickClip, loopClip;
 
     MechScene() {
-        Log::SetConsole(false);
-        Assets::UseDefaultRoots();
-        AudioSystem::SetPreferredOutput(AudioOutput::Loopback);
+        UseContent();
         click = root->AddComponent<AudioSource>();
         loop = Child("Loop", {})->AddComponent<AudioSource>();
         clickClip = Assets::Load<AudioClip>("sounds/click.wav");
         loopClip = Assets::Load<AudioClip>("sounds/wind_loop.wav");
     }
-    ~MechScene() { Log::SetConsole(true); }
 
     SceneObject* Child(const char* name, Vector3 at) {
         SceneObject* o = SceneObject::Create(name);
@@ -72,7 +67,6 @@ struct MechScene {
         Frame();
         return d;
     }
-    void Frame(int n = 1) { engine.RunFrames(n, kFrame); }
 };
 
 SceneObject* Named(const char* name, bool active = true, SceneObject* parent = nullptr) {

@@ -13,12 +13,13 @@
 #include "host/render/Camera.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/UiRect.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 
 namespace {
 
-class CameraFollowTest : public ::testing::Test {
+class CameraFollowTest : public ::testing::Test, public gametest::GameScene {
 protected:
     void SetUp() override {
         Random::Seed(7);
@@ -26,10 +27,10 @@ protected:
         player = SceneObject::Create("Player");
         player->transform().SetPosition({3, 2, 5});
         player->AddComponent<game::PlayerController>();
-        camera = SceneObject::Create("Camera");
-        follow = camera->AddComponent<game::CameraFollow>();
+        cameraObject = SceneObject::Create("Camera");
+        follow = cameraObject->AddComponent<game::CameraFollow>();
         follow->cameraOffset = {1, 0.5f, -10};
-        shake = camera->AddComponent<game::CameraShake>();
+        shake = cameraObject->AddComponent<game::CameraShake>();
         SceneObject* canvas = SceneObject::Create("Canvas");
         canvas->AddComponent<Canvas>();
         hud = SceneObject::Create("Hud");
@@ -38,9 +39,8 @@ protected:
         hudFollower = hud->AddComponent<game::UIShakeFollower>();
         engine.EndStaging();
     }
-    Engine engine;
     SceneObject* player = nullptr;
-    SceneObject* camera = nullptr;
+    SceneObject* cameraObject = nullptr;
     SceneObject* hud = nullptr;
     game::CameraFollow* follow = nullptr;
     game::CameraShake* shake = nullptr;
@@ -49,14 +49,14 @@ protected:
 
 TEST_F(CameraFollowTest, FollowsInXAndYAtAFixedDepthAndShakesWithinTheMagnitude) {
     engine.RunFrames(2);
-    Vector3 rest = camera->transform().position();
+    Vector3 rest = cameraObject->transform().position();
     EXPECT_EQ(rest, (Vector3{4, 2.5f, -10}));  // the player's depth does not enter
 
     shake->StartCameraShake();
     float maxWorld = 0, maxUi = 0;
     for (int i = 0; i < 120; ++i) {
-        engine.Tick(1.0f / 60);
-        Vector3 d = camera->transform().position() - rest;
+        Frame();
+        Vector3 d = cameraObject->transform().position() - rest;
         maxWorld = std::max({maxWorld, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
         Vector2 ui = hud->GetComponent<UiRect>()->anchoredPosition - Vector2{100, 50};
         maxUi = std::max({maxUi, std::fabs(ui.x), std::fabs(ui.y)});
@@ -69,7 +69,7 @@ TEST_F(CameraFollowTest, FollowsInXAndYAtAFixedDepthAndShakesWithinTheMagnitude)
     // The stop volume clears the flag; the routine zeroes the offsets at its next step.
     shake->shouldShake = false;
     engine.RunFrames(2);
-    EXPECT_EQ(camera->transform().position(), rest);
+    EXPECT_EQ(cameraObject->transform().position(), rest);
     EXPECT_EQ(hud->GetComponent<UiRect>()->anchoredPosition, (Vector2{100, 50}));
 }
 
@@ -77,7 +77,7 @@ TEST_F(CameraFollowTest, ASecondShakerTakesItsCameraAway) {
     SceneObject* other = SceneObject::Create("Camera 2");
     other->AddComponent<game::CameraShake>();
     Ref<SceneObject> ref(other);
-    engine.Tick(1.0f / 60);
+    Frame();
     EXPECT_FALSE(ref);
     EXPECT_EQ(game::CameraShake::instance(), shake);
 }
@@ -100,7 +100,7 @@ TEST_F(CameraFollowTest, AnElementEnabledDuringAShakeRestsWhereItWas) {
 // camera stops where the view's edge meets the level's edge, in the middle it follows as before,
 // and a level narrower than the view is shown centred. The shake still moves a held camera.
 TEST_F(CameraFollowTest, WithBoundsTheViewNeverShowsPastTheLevel) {
-    Camera* cam = camera->AddComponent<Camera>();
+    Camera* cam = cameraObject->AddComponent<Camera>();
     cam->fieldOfView = 60;
     cam->SetTargetSize(1280, 720);
     follow->cameraOffset = {2, 1.4f, -7};
@@ -121,7 +121,7 @@ TEST_F(CameraFollowTest, WithBoundsTheViewNeverShowsPastTheLevel) {
     for (const Case& c : cases) {
         player->transform().SetPosition(c.player);
         engine.RunFrames(1);
-        const Vector3 at = camera->transform().position();
+        const Vector3 at = cameraObject->transform().position();
         EXPECT_NEAR(at.x, c.camera.x, 1e-4f) << c.player.x << ", " << c.player.y;
         EXPECT_NEAR(at.y, c.camera.y, 1e-4f) << c.player.x << ", " << c.player.y;
         EXPECT_FLOAT_EQ(at.z, -7);
@@ -131,7 +131,7 @@ TEST_F(CameraFollowTest, WithBoundsTheViewNeverShowsPastTheLevel) {
     follow->boundsMax = {10, 14};
     player->transform().SetPosition({-6, 0.8f, 0});
     engine.RunFrames(1);
-    EXPECT_NEAR(camera->transform().position().x, 5, 1e-4f) << "a level narrower than the view is centred";
+    EXPECT_NEAR(cameraObject->transform().position().x, 5, 1e-4f) << "a level narrower than the view is centred";
 
     follow->boundsMin = {-8, -3};
     follow->boundsMax = {30, 14};
@@ -139,7 +139,7 @@ TEST_F(CameraFollowTest, WithBoundsTheViewNeverShowsPastTheLevel) {
     float most = 0;
     for (int i = 0; i < 30; ++i) {
         engine.RunFrames(1);
-        most = std::max(most, std::fabs(camera->transform().position().x - (-8 + halfW)));
+        most = std::max(most, std::fabs(cameraObject->transform().position().x - (-8 + halfW)));
     }
     EXPECT_GT(most, 0.02f);
     EXPECT_LE(most, 0.1f + 1e-4f);
@@ -148,14 +148,14 @@ TEST_F(CameraFollowTest, WithBoundsTheViewNeverShowsPastTheLevel) {
 // Bounds that hold no area (a scene typo, min and max swapped) are reported once, and the camera
 // follows as it would without them.
 TEST_F(CameraFollowTest, EmptyBoundsAreReportedOnceAndIgnored) {
-    Camera* cam = camera->AddComponent<Camera>();
+    Camera* cam = cameraObject->AddComponent<Camera>();
     cam->SetTargetSize(1280, 720);
     follow->keepInBounds = true;
     follow->boundsMin = {30, -3};
     follow->boundsMax = {-8, 14};
     Log::ClearCapture();
     engine.RunFrames(3);
-    EXPECT_EQ(camera->transform().position(), (Vector3{4, 2.5f, -10}));
+    EXPECT_EQ(cameraObject->transform().position(), (Vector3{4, 2.5f, -10}));
     EXPECT_EQ(Log::Count("[CameraFollow] bounds (30, -3) .. (-8, 14) hold no area; the camera follows without them."), 1u);
     EXPECT_TRUE(Log::Contains("[CameraFollow] bounds", LogLevel::Warning));
 }

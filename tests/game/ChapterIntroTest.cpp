@@ -5,16 +5,14 @@
 #include "host/render/SpriteRenderer.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiText.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::ChapterIntroOrchestrator;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-struct IntroScene {
-    Engine engine;
+struct IntroScene : gametest::GameScene {
     ChapterIntroOrchestrator* intro = nullptr;
     int completed = 0;
     // The orchestrator on an inactive object: activating it starts the sequence.
@@ -24,7 +22,6 @@ struct IntroScene {
         intro = o->AddComponent<ChapterIntroOrchestrator>();
         intro->onSequenceComplete.AddListener([this] { ++completed; });
     }
-    void Frame() { engine.Tick(kFrame); }
     // Frames until the sequence has completed (bounded).
     int RunToEnd(int limit = 2000) {
         int frames = 0;

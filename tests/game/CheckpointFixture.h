@@ -22,10 +22,11 @@
 #include "host/physics/RigidBody.h"
 #include "host/render/Screen.h"
 #include "tests/game/SoundFixture.h"
+#include "tests/game/GameScene.h"
 
 namespace checkpointtest {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 
 class CheckpointTest : public ::testing::Test {
 protected:

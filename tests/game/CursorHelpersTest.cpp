@@ -25,19 +25,16 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::Mouse2;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 // A camera at z = -10 looking along +z, an overlay canvas with a cursor manager in scissor mode
 // and one button on the left of the screen.
-struct PointerScene {
-    Engine engine;
-    Camera* camera = nullptr;
+struct PointerScene : gametest::GameScene {
     Canvas* canvas = nullptr;
     Mouse2* manager = nullptr;
     UiButton* button = nullptr;
@@ -47,10 +44,7 @@ struct PointerScene {
         UiSystem::Get();
         Mouse2::s_LastMode = Mouse2::Mode::Regular;
         engine.BeginStaging();
-        SceneObject* cam = SceneObject::Create("Camera");
-        cam->transform().SetPosition({0, 0, -10});
-        camera = cam->AddComponent<Camera>();
-        camera->main = true;
+        AddCamera(true);
         canvas = SceneObject::Create("Canvas")->AddComponent<Canvas>();
         SceneObject* c = SceneObject::Create("Cursor");
         c->transform().SetParent(&canvas->object().transform(), false);
@@ -69,11 +63,6 @@ struct PointerScene {
         manager->SetScissorCursor();
     }
     ~PointerScene() { Mouse2::s_LastMode = Mouse2::Mode::Regular; }
-    void Frame(int n = 1) { engine.RunFrames(n, kFrame); }
-    Vector2 ScreenOf(Vector3 world) const {
-        Vector3 s = camera->WorldToScreenPoint(world);
-        return {s.x, s.y};
-    }
     game::BladeCursorFollow* MakeBlade(Vector3 at, float sceneTargetZ = 0.0f) {
         engine.BeginStaging();
         SceneObject* blade = SceneObject::Create("Blade");

@@ -8,6 +8,7 @@
 #include "host/packages/WaveAlign.h"
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::EntangledObject;
@@ -16,12 +17,9 @@ using game::EntanglerType;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 // A vine or wire at the origin holding a kinematic plank at (0, -2, 0), and a collider tagged as
 // a paper airplane to throw through it.
-struct TangleScene {
-    Engine engine;
+struct TangleScene : gametest::GameScene {
     Entangler* tangle = nullptr;
     EntangledObject* plank = nullptr;
     RigidBody* body = nullptr;
@@ -51,10 +49,6 @@ struct TangleScene {
         airplane = a->AddComponent<BoxCollider>();
         engine.EndStaging();
         Frame();
-    }
-    void Frame() { engine.Tick(kFrame); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
     }
 };
 

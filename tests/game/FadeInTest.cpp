@@ -9,6 +9,7 @@
 #include "host/ui/CanvasGroup.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiText.h"
+#include "tests/game/GameScene.h"
 
 namespace fadeintest {
 
@@ -26,12 +27,10 @@ using game::MoveAndScale;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 
-struct Fixture {
-    Engine engine;
+struct Fixture : gametest::GameScene {
     fadeintest::FadeInCaller* caller = SceneObject::Create("caller")->AddComponent<fadeintest::FadeInCaller>();
-    void Frame() { engine.Tick(kFrame); }
     // Frames until the routine has ended (bounded).
     int RunToEnd(RoutineHandle h, int limit = 1000) {
         int frames = 0;

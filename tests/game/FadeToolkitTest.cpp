@@ -11,6 +11,7 @@
 #include "host/ui/CanvasGroup.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiText.h"
+#include "tests/game/GameScene.h"
 
 namespace fadetest {
 
@@ -27,12 +28,10 @@ namespace fade = game::fade;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 
-struct FadeScene {
-    Engine engine;
+struct FadeScene : gametest::GameScene {
     fadetest::FadeTestHost* host = SceneObject::Create("host")->AddComponent<fadetest::FadeTestHost>();
-    void Frame() { engine.Tick(kFrame); }
     RoutineHandle Start(Routine r) { return host->StartRoutine(std::move(r)); }
 };
 

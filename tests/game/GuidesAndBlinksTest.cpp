@@ -14,15 +14,15 @@
 #include "host/render/MeshRenderer.h"
 #include "host/render/ParticleSystem.h"
 #include "host/ui/CanvasGroup.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 
 namespace {
 
-constexpr float kFrame = 0.05f;
+constexpr float kStep = 0.05f;
 
-struct Stage {
-    Engine engine;
+struct Stage : gametest::GameScene {
     BoxCollider* player = nullptr;  // the entering collider, tagged "Player"
     BoxCollider* other = nullptr;   // an untagged one
 
@@ -41,7 +41,8 @@ struct Stage {
         engine.EndStaging();
         return c;
     }
-    void Frames(int n) { engine.RunFrames(n, kFrame); }
+    // These stages step in frames of their own length.
+    void Frames(int n) { engine.RunFrames(n, kStep); }
 };
 
 // The hint: a canvas group that blinks, under a root that starts hidden.

@@ -15,6 +15,7 @@
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
 #include "host/render/SpriteRenderer.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::LineRemovalEvent;
@@ -24,20 +25,15 @@ using game::LoopTrigger;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 
 // Lines to cut (breakable bodies that leave no fragments), a cage, a wall and event components
 // made to order.
-struct LineScene {
-    Engine engine;
+struct LineScene : gametest::GameScene {
 
     LineScene() { BreakableBody::AnyDemolished().Clear(); }
     ~LineScene() { BreakableBody::AnyDemolished().Clear(); }
 
-    void Frame() { engine.Tick(kFrame); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
     BreakableBody* Line(const std::string& name) {
         SceneObject* o = SceneObject::Create(name);
         o->AddComponent<BoxCollider>();

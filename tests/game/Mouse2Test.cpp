@@ -13,14 +13,13 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::Mouse2;
 using Mode = game::Mouse2::Mode;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 std::shared_ptr<Sprite> SpriteOf(float w, float h) {
     auto s = std::make_shared<Sprite>();
@@ -30,8 +29,7 @@ std::shared_ptr<Sprite> SpriteOf(float w, float h) {
 }
 
 // An overlay canvas holding the pointer image, anchored at the canvas's centre.
-struct CursorScene {
-    Engine engine;
+struct CursorScene : gametest::GameScene {
     Canvas* canvas = nullptr;
     UiRect* cursorRect = nullptr;
     UiImage* cursorImage = nullptr;
@@ -59,7 +57,6 @@ struct CursorScene {
         engine.EndStaging();
         return m;
     }
-    void Frame() { engine.Tick(kFrame); }
 };
 
 TEST(Mouse2, SizesAndPivotsPerLook) {

@@ -11,6 +11,7 @@
 #include "host/core/Log.h"
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::MovingPlatform;
@@ -20,22 +21,20 @@ using game::StickToMovingGround3D;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 constexpr int kGround = 1;
 
 // A kinematic platform (a 4 x 0.5 box whose top is at y = 0) and a rider box resting on it,
 // without gravity so that only the rider component moves it.
-struct Ride {
-    Engine engine;
+struct Ride : gametest::GameScene {
     SceneObject* platform = nullptr;
     RigidBody* platformBody = nullptr;
     SceneObject* rider = nullptr;
     RigidBody* riderBody = nullptr;
 
     explicit Ride(const char* platformTag = "MovingPlatform") {
-        Log::SetConsole(false);
-        Layers::Reset();
-        Layers::SetName(kGround, "Ground");
+        Quiet();
+        NameLayers({{kGround, "Ground"}});
         platform = SceneObject::Create("Platform");
         platform->SetLayer(kGround);
         if (*platformTag) platform->SetTag(platformTag);
@@ -50,7 +49,6 @@ struct Ride {
         riderBody->SetUseGravity(false);
         rider->AddComponent<BoxCollider>()->SetSize({0.5f, 1, 0.5f});
     }
-    ~Ride() { Log::SetConsole(true); }
     StickToMovingGround3D* Stick() {
         auto* stick = rider->AddComponent<StickToMovingGround3D>();
         stick->groundMask = LayerMask::Of(kGround);

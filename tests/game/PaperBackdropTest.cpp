@@ -9,13 +9,14 @@
 #include "host/render/Camera.h"
 #include "host/render/Sprite.h"
 #include "host/render/SpriteRenderer.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 
 namespace {
 
 // A level from x 0 to 60 seen by the levels' camera: 7 units in front of the plane, 60 degrees.
-class PaperBackdropTest : public ::testing::Test {
+class PaperBackdropTest : public ::testing::Test, public gametest::GameScene {
 protected:
     void SetUp() override {
         Log::ClearCapture();
@@ -44,7 +45,6 @@ protected:
         for (SpriteRenderer* r : strip->object().GetComponentsInChildren<SpriteRenderer>(true)) out.push_back(r);
         return out;
     }
-    Engine engine;
     game::PaperBackdrop* backdrop = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "host/ui/UiButton.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/WorldText.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::PinholeInlineSequence;
@@ -20,14 +21,9 @@ using game::PulseItem;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 
-struct SeqScene {
-    Engine engine;
-    void Frame() { engine.Tick(kFrame); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
+struct SeqScene : gametest::GameScene {
     // An inactive sequence object with one hint (a UI image) whose enabling starts it.
     PinholeInlineSequence* Make(SceneObject*& hint, bool affectY = true) {
         SceneObject* holder = SceneObject::Create("Seq");

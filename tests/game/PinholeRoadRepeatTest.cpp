@@ -24,6 +24,7 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::Pinhole;
@@ -35,27 +36,20 @@ using game::ThreadRouteRegistry;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 // Frames that pass the click debounce (0.12 s) at 60 frames a second.
 constexpr int kPastDebounce = 8;
 
 // A camera at z = -10, the "Pinhole" layer, a player in the thread state, and road pinhole pairs
 // made to order, each with an authored (inactive) cuttable thread and an invisible wall.
-struct RoadScene {
-    Engine engine;
-    Camera* cam = nullptr;
+struct RoadScene : gametest::GameScene {
     PlayerController* player = nullptr;
     std::vector<std::string> events;  // "spawned:<name>" and "cleared", in order
 
     RoadScene() {
         PinholeRoadRepeat::ResetStatics();
-        Screen::SetSize(1920, 1080);
-        Layers::Reset();
-        Layers::SetName(3, "Pinhole");
+        NameLayers({{3, "Pinhole"}});
         UiSystem::Get();
-        SceneObject* camObj = SceneObject::Create("Camera");
-        camObj->transform().SetPosition({0, 0, -10});
-        cam = camObj->AddComponent<Camera>();
+        AddCamera(false);
         SceneObject* p = SceneObject::Create("Player");
         p->SetTag("Player");
         player = p->AddComponent<PlayerController>();
@@ -65,15 +59,7 @@ struct RoadScene {
             [this](SceneObject* t) { events.push_back("spawned:" + (t ? t->name() : std::string("none"))); });
         PinholeRoadRepeat::OnThreadCleared.Add([this] { events.push_back("cleared"); });
     }
-    ~RoadScene() {
-        PinholeRoadRepeat::ResetStatics();
-        Layers::Reset();
-    }
-
-    void Frame() { engine.Tick(kFrame); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
+    ~RoadScene() { PinholeRoadRepeat::ResetStatics(); }
 
     struct Pair {
         PinholeRoadRepeat* a;
@@ -120,17 +106,10 @@ struct RoadScene {
         return {a, b, thread, wall};
     }
 
-    Vector2 ScreenOf(const Component* p) {
-        Vector3 s = cam->WorldToScreenPoint(p->transform().position());
-        return {s.x, s.y};
-    }
+    Vector2 ScreenOf(const Component* p) { return GameScene::ScreenOf(p->transform().position()); }
     // A press and release over a point (two frames), then frames past the debounce.
     void ClickAt(Vector2 screen, int after = kPastDebounce) {
-        Input::Get().PointerMove(screen);
-        Input::Get().PointerDown(0);
-        Frame();
-        Input::Get().PointerUp(0);
-        Frame();
+        GameScene::ClickAt(screen);
         Frames(after);
     }
     void Click(const Component* p, int after = kPastDebounce) { ClickAt(ScreenOf(p), after); }
@@ -342,7 +321,7 @@ TEST(PinholeRoadRepeat, TheUiUnderThePointerIsAskedBeforeTheScene) {
     s.Frame();
     Vector2 at;
     ASSERT_TRUE(UiSystem::ScreenPointOf(*o, at));
-    const Vector3 world = s.cam->ScreenToWorldPoint({at.x, at.y, 10});
+    const Vector3 world = s.camera->ScreenToWorldPoint({at.x, at.y, 10});
     one.a->transform().SetPosition({world.x, world.y, 0});
     s.Frame();
     s.ClickAt(at);

@@ -10,16 +10,14 @@
 #include "host/ui/CanvasGroup.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::PinholeSequenceOrchestrator;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-struct StageScene {
-    Engine engine;
+struct StageScene : gametest::GameScene {
     PinholeSequenceOrchestrator* seq = nullptr;
     game::Pinhole* scenePin = nullptr;
     game::Pinhole* uiPin = nullptr;
@@ -27,7 +25,7 @@ struct StageScene {
     int completed = 0;
 
     StageScene() {
-        Log::SetConsole(false);
+        Quiet();
         SceneObject* o = SceneObject::Create("Sequence");
         o->SetActive(false);
         seq = o->AddComponent<PinholeSequenceOrchestrator>();
@@ -39,11 +37,6 @@ struct StageScene {
         hint = SceneObject::Create("Hint");
         seq->pulsingTarget = &hint->transform();
         seq->onSequenceCompleted.AddListener([this] { ++completed; });
-    }
-    ~StageScene() { Log::SetConsole(true); }
-    void Frame() { engine.Tick(kFrame); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
     }
 };
 

@@ -21,6 +21,7 @@
 #include "host/render/Screen.h"
 #include "host/render/SpriteRenderer.h"
 #include "host/ui/UiSystem.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 
@@ -32,7 +33,7 @@ Ref<LineRenderer>& LineOf(game::Pinhole* p) { return *p->Field<Ref<LineRenderer>
 std::shared_ptr<Template> Load(const std::string& path) { return Assets::Load<Template>(path); }
 
 // The game's own content: the project's layers and tags, the authored and generated folders.
-class PinholeTemplates : public ::testing::Test {
+class PinholeTemplates : public ::testing::Test, public gametest::GameScene {
 protected:
     void SetUp() override {
         Assets::UseDefaultRoots();
@@ -45,7 +46,6 @@ protected:
         Layers::Reset();
         Tags::Reset();
     }
-    Engine engine;
 };
 
 TEST_F(PinholeTemplates, LoadWithTheirArtAndWiring) {
@@ -82,7 +82,7 @@ TEST_F(PinholeTemplates, APairFromTheTemplateIsThreadedWithTheMouse) {
     a->playerIcon = Instantiate(iconT);
     b->playerIcon = Instantiate(iconT);
     engine.EndStaging();
-    engine.Tick(1.0f / 60);
+    Frame();
     player->SetPlayerState(game::PlayerState::Thread);
     Ref<SceneObject> objA(&a->object()), objB(&b->object());
     SceneObject* iconA = a->playerIcon.Get();
@@ -92,9 +92,9 @@ TEST_F(PinholeTemplates, APairFromTheTemplateIsThreadedWithTheMouse) {
         const Vector3 s = cam->WorldToScreenPoint(p->transform().position());
         Input::Get().PointerMove({s.x, s.y});
         Input::Get().PointerDown(0);
-        engine.Tick(1.0f / 60);
+        Frame();
         Input::Get().PointerUp(0);
-        engine.Tick(1.0f / 60);
+        Frame();
     };
     click(a);
     EXPECT_TRUE(a->isConnected);
@@ -103,7 +103,7 @@ TEST_F(PinholeTemplates, APairFromTheTemplateIsThreadedWithTheMouse) {
     ASSERT_TRUE(LineOf(a));
     click(b);
     EXPECT_TRUE(a->isConnected && b->isConnected);
-    for (int i = 0; i < 60 * 6; ++i) engine.Tick(1.0f / 60);
+    Frames(60 * 6);
     EXPECT_FALSE(objA);
     EXPECT_FALSE(objB);
     EXPECT_TRUE(iconA->activeSelf() && iconB->activeSelf());
@@ -127,7 +127,7 @@ TEST_F(PinholeTemplates, AProximityPinholeIsPickedOnlyOnThePinholeItself) {
     std::shared_ptr<Template> nearT = Load("templates/PinholeNear.json");
     ASSERT_TRUE(nearT);
     game::Pinhole* p = Instantiate(nearT)->GetComponent<game::Pinhole>();
-    for (int i = 0; i < 5; ++i) engine.Tick(1.0f / 60);
+    Frames(5);
     player->SetPlayerState(game::PlayerState::Thread);
     ASSERT_TRUE(p->canClick);  // the player stands in the proximity volume
 
@@ -135,9 +135,9 @@ TEST_F(PinholeTemplates, AProximityPinholeIsPickedOnlyOnThePinholeItself) {
         const Vector3 s = cam->WorldToScreenPoint(world);
         Input::Get().PointerMove({s.x, s.y});
         Input::Get().PointerDown(0);
-        engine.Tick(1.0f / 60);
+        Frame();
         Input::Get().PointerUp(0);
-        engine.Tick(1.0f / 60);
+        Frame();
     };
     for (Vector3 paper : {Vector3{1.2f, 0.8f, 0}, Vector3{-2.0f, 0, 0}, Vector3{0, -1.5f, 0}}) {
         clickAt(paper);

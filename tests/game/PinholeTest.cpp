@@ -23,6 +23,7 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::Pinhole;
@@ -36,7 +37,7 @@ namespace {
 // The guide line of a pinhole, read by name as the state dump reads it.
 Ref<LineRenderer>& LineOf(Pinhole* p) { return *p->Field<Ref<LineRenderer>>("lr"); }
 
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 
 // How a click reaches the pinhole: its own 3D or 2D collider, the UI ray cast, or a UI button
 // whose click calls "HandleClick" by name (and the UI ray cast as well).
@@ -44,32 +45,21 @@ enum class Route { Collider3D, Collider2D, Ui, UiButtonByName };
 
 // A camera at z = -10 looking at the x-y plane, the "Pinhole" layer, a player in the thread
 // state, and pinholes made to order.
-struct PinScene {
-    Engine engine;
-    Camera* cam = nullptr;
+struct PinScene : gametest::GameScene {
     PlayerController* player = nullptr;
     Canvas* canvas = nullptr;
 
     PinScene() {
-        Screen::SetSize(1920, 1080);
-        Layers::Reset();
-        Layers::SetName(3, "Pinhole");
+        NameLayers({{3, "Pinhole"}});
         UiSystem::Get();
-        SceneObject* camObj = SceneObject::Create("Camera");
-        camObj->transform().SetPosition({0, 0, -10});
-        cam = camObj->AddComponent<Camera>();
+        AddCamera(false);
         SceneObject* p = SceneObject::Create("Player");
         p->SetTag("Player");
         player = p->AddComponent<PlayerController>();
         Frame();
         player->SetPlayerState(PlayerState::Thread);
     }
-    ~PinScene() { Layers::Reset(); }
 
-    void Frame() { engine.Tick(kFrame); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
     Input& input() { return Input::Get(); }
 
     Canvas& UiCanvas() {
@@ -117,22 +107,14 @@ struct PinScene {
         return {a, b};
     }
 
+    using GameScene::ScreenOf;
     Vector2 ScreenOf(const Pinhole* p) {
         if (auto* rect = p->object().GetComponent<UiRect>()) {
             Vector2 s;
             UiSystem::ScreenPointOf(rect->object(), s);
             return s;
         }
-        Vector3 s = cam->WorldToScreenPoint(p->transform().position());
-        return {s.x, s.y};
-    }
-    // Press and release over a point: two frames.
-    void ClickAt(Vector2 screen) {
-        input().PointerMove(screen);
-        input().PointerDown(0);
-        Frame();
-        input().PointerUp(0);
-        Frame();
+        return GameScene::ScreenOf(p->transform().position());
     }
     void Click(const Pinhole* p) { ClickAt(ScreenOf(p)); }
 };
@@ -191,7 +173,7 @@ TEST(Pinhole, PickAndUnpickLightTheGroupAndShowTheGuideLine) {
 
     // The far end follows the pointer at the pinhole's depth.
     const Vector3 target{2, 1, 0};
-    const Vector3 screen = s.cam->WorldToScreenPoint(target);
+    const Vector3 screen = s.camera->WorldToScreenPoint(target);
     s.input().PointerMove({screen.x, screen.y});
     s.Frame();
     const Vector3 end = line->GetPosition(1);

@@ -51,13 +51,13 @@ TEST_F(PlayerAbilitiesTest, IdleOnMovingWoodTheCharacterTrailsByTheRelativeLimit
         body->SetVelocity({});
         Input::Get().SetJoystick(c.joystick);
         Frames(120);
-        ASSERT_EQ(gametest::FieldOf<host::Ref<host::Transform>>(player, "currentWood").Get(), &wood->transform());
+        ASSERT_EQ(CurrentWood().Get(), &wood->transform());
         EXPECT_NEAR(body->velocity().x, c.expected, 2e-4f);
         Destroy(wood);
         Input::Get().SetJoystick(0.0f);
         Frames(30);
-        EXPECT_FALSE(gametest::FieldOf<host::Ref<host::Transform>>(player, "currentWood"));
-        EXPECT_EQ(gametest::FieldOf<int>(player, "woodContacts"), 0);
+        EXPECT_FALSE(CurrentWood());
+        EXPECT_EQ(WoodContacts(), 0);
     }
 }
 
@@ -176,11 +176,11 @@ TEST_F(AbilityButtonsTest, ButtonsSwitchDirectlyAndTheLitOneReturnsToNormal) {
     toggle->UseSpring();
     EXPECT_EQ(player->GetPlayerState(), PlayerState::Spring);
     EXPECT_EQ(Lit(), (Lights{false, true, false, false}));
-    int sounds = gametest::FieldOf<host::Ref<host::AudioSource>>(player, "aud")->oneShotsPlaying();
+    int sounds = PlayerAudio()->oneShotsPlaying();
     toggle->UseThread();
     EXPECT_EQ(player->GetPlayerState(), PlayerState::Thread);
     EXPECT_EQ(Lit(), (Lights{false, false, false, true}));
-    EXPECT_EQ(gametest::FieldOf<host::Ref<host::AudioSource>>(player, "aud")->oneShotsPlaying(), sounds + 1);  // one state-change sound
+    EXPECT_EQ(PlayerAudio()->oneShotsPlaying(), sounds + 1);  // one state-change sound
     toggle->UseThread();
     EXPECT_EQ(player->GetPlayerState(), PlayerState::Normal);
     EXPECT_EQ(Lit(), (Lights{false, false, false, false}));
@@ -222,8 +222,8 @@ TEST_F(AbilityButtonsTest, ResetKeyWorksOnlyInsideTheVolume) {
     auto* reset = volume->AddComponent<game::ResetPlayerModeOnE>();
     toggle->UseSpring();
     Tap(ScreenNearPlayer({200, 0}));
-    ASSERT_TRUE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld"));
-    Ref<SceneObject> spring = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld");
+    ASSERT_TRUE(SpringInWorld());
+    Ref<SceneObject> spring = SpringInWorld();
 
     // Outside the volume the key does nothing.
     volume->transform().SetPosition({30, 1, 0});
@@ -241,7 +241,7 @@ TEST_F(AbilityButtonsTest, ResetKeyWorksOnlyInsideTheVolume) {
     Input::Get().KeyDown(Key::E);
     Frames(2);
     EXPECT_EQ(player->GetPlayerState(), PlayerState::Normal);
-    EXPECT_FALSE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld"));
+    EXPECT_FALSE(SpringInWorld());
     EXPECT_FALSE(spring);
     EXPECT_EQ(Lit(), (std::vector<bool>{false, false, false, false}));
     EXPECT_EQ(reset->abilityToggle.Get(), toggle);

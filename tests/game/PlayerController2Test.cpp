@@ -14,30 +14,27 @@
 #include "host/render/Camera.h"
 #include "host/render/LineRenderer.h"
 #include "host/render/Screen.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 
 // A camera, a wide ground strip and the keyboard-and-mouse player from its template.
-class PlayerController2Test : public ::testing::Test {
+class PlayerController2Test : public ::testing::Test, public gametest::GameScene {
 protected:
     void SetUp() override {
-        Log::SetConsole(false);
+        Quiet();
         Assets::UseDefaultRoots();
         Project::Load();
         Screen::SetSize(1920, 1080);
     }
-    void TearDown() override { Log::SetConsole(true); }
 
     void Build(Vector3 at = {0, 0.82f, 0}) {
         engine.BeginStaging();
-        SceneObject* cam = SceneObject::Create("Camera");
-        cam->transform().SetPosition({0, 0, -10});
-        camera = cam->AddComponent<Camera>();
-        camera->main = true;
+        AddCamera(true);
         SceneObject* ground = SceneObject::Create("Ground");
         ground->SetLayer(Layers::FromName("Ground"));
         ground->transform().SetPosition({0, -0.5f, 0});
@@ -54,7 +51,6 @@ protected:
         intro->OnIntroDone();
         ASSERT_TRUE(player->enabled());
     }
-    void Frames(int n) { engine.RunFrames(n, kFrame); }
     void Key(host::Key k) {
         Input::Get().KeyDown(k);
         Frames(1);
@@ -78,8 +74,6 @@ protected:
     SceneObject* Spring() { return player->Field<Ref<SceneObject>>("springInWorld")->Get(); }
     LineRenderer* Line() { return player->lr.Get(); }
 
-    Engine engine;
-    Camera* camera = nullptr;
     SceneObject* playerObject = nullptr;
     game::PlayerController2* player = nullptr;
     RigidBody* body = nullptr;

@@ -5,6 +5,7 @@
 #include "host/render/SpriteRenderer.h"
 #include "host/ui/UiRect.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace host;
@@ -17,8 +18,8 @@ class PlayerControllerTest : public PlayerFixture {};
 
 TEST_F(PlayerControllerTest, StandsOnTheGroundAndWalksWithTheJoystick) {
     Settle();
-    EXPECT_TRUE(gametest::FieldOf<bool>(player, "isGrounded"));
-    EXPECT_TRUE(gametest::FieldOf<bool>(player, "hasStarted"));
+    EXPECT_TRUE(IsGrounded());
+    EXPECT_TRUE(HasStarted());
     Input::Get().SetJoystick(1.0f);
     Frames(10);
     EXPECT_NEAR(body->velocity().x, 3.0f, 1e-4f);
@@ -29,7 +30,7 @@ TEST_F(PlayerControllerTest, StandsOnTheGroundAndWalksWithTheJoystick) {
     EXPECT_LT(playerObject->transform().localScale().x, 0.0f);  // facing follows the input
     player->LockMovement(true);
     Frames(3);
-    EXPECT_EQ(gametest::FieldOf<float>(player, "moveInput"), 0.0f);
+    EXPECT_EQ(MoveInput(), 0.0f);
     EXPECT_NEAR(body->velocity().x, 0.0f, 1e-5f);
     EXPECT_LT(playerObject->transform().localScale().x, 0.0f);  // a locked player keeps its facing
 }
@@ -49,14 +50,14 @@ TEST_F(PlayerControllerTest, JumpRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player->LockJump(false);
-        for (int f = 0; f < 120 && !(gametest::FieldOf<bool>(player, "isGrounded") && std::fabs(body->velocity().y) < 0.05f); ++f) Frames(1);
+        for (int f = 0; f < 120 && !(IsGrounded() && std::fabs(body->velocity().y) < 0.05f); ++f) Frames(1);
         if (c.airborne) {
             body->SetVelocity({0, 3, 0});
             Frames(8);
-            ASSERT_FALSE(gametest::FieldOf<bool>(player, "isGrounded"));
+            ASSERT_FALSE(IsGrounded());
         }
         player->Jump();
-        EXPECT_EQ(gametest::FieldOf<bool>(player, "isJumpPressed"), !c.airborne);
+        EXPECT_EQ(IsJumpPressed(), !c.airborne);
         if (c.lockAfterPress) player->LockJump(true);
         float before = body->velocity().y;
         Frames(2);
@@ -65,7 +66,7 @@ TEST_F(PlayerControllerTest, JumpRules) {
         } else {
             EXPECT_LT(body->velocity().y, std::max(before, 0.5f));
         }
-        EXPECT_FALSE(gametest::FieldOf<bool>(player, "isJumpPressed"));  // a press is never remembered
+        EXPECT_FALSE(IsJumpPressed());  // a press is never remembered
     }
 }
 
@@ -85,7 +86,7 @@ TEST_F(PlayerControllerTest, PressesDuringAThrowJumpOnlyFromTheGround) {
 
     player->SetPlayerState(PlayerState::PaperAirplane);
     Tap(ScreenNearPlayer({300, 100}));
-    ASSERT_TRUE(gametest::FieldOf<bool>(player, "isThrowing"));
+    ASSERT_TRUE(IsThrowing());
     float peak = 0.0f;
     for (int f = 0; f < 60; ++f) {
         if (f % 8 == 0) player->Jump();  // a press at the start and several in the air
@@ -167,7 +168,7 @@ TEST_F(PlayerControllerTest, TheControlsKeepClearOfEachOtherAtEveryShape) {
         Frames(1);
         in.TouchEnd(7, to);
         Frames(2);
-        EXPECT_FALSE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "currentAirplane"));
+        EXPECT_FALSE(CurrentAirplane());
         EXPECT_EQ(playerObject->transform().localScale().x, facing);
     }
 }
@@ -175,12 +176,12 @@ TEST_F(PlayerControllerTest, TheControlsKeepClearOfEachOtherAtEveryShape) {
 TEST_F(PlayerControllerTest, SpaceAndTheJumpButtonJump) {
     for (bool useKey : {true, false}) {
         SCOPED_TRACE(useKey ? "Space" : "button");
-        for (int f = 0; f < 120 && !(gametest::FieldOf<bool>(player, "isGrounded") && std::fabs(body->velocity().y) < 0.05f); ++f) Frames(1);
+        for (int f = 0; f < 120 && !(IsGrounded() && std::fabs(body->velocity().y) < 0.05f); ++f) Frames(1);
         Frames(10);
         if (useKey) {
             Input::Get().KeyDown(Key::Space);
         } else {
-            gametest::FieldOf<host::Ref<game::MobileInputUI>>(player, "mobileInputUI")->jumpButton->Click();
+            MobileInput()->jumpButton->Click();
         }
         float peak = 0.0f;  // the jump lands in the next physics step (not every frame has one)
         for (int k = 0; k < 3; ++k) {
@@ -196,12 +197,12 @@ TEST_F(PlayerControllerTest, AbilitiesWaitForTheStartDelay) {
     Frames(1);  // before its first frame the player resets itself to the normal state
     player->SetPlayerState(PlayerState::Spring);
     Tap(ScreenNearPlayer({200, 0}));  // within the first 0.1 s
-    EXPECT_FALSE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld"));
+    EXPECT_FALSE(SpringInWorld());
     Settle();
     Tap(ScreenNearPlayer({200, 0}));
-    ASSERT_TRUE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld"));
+    ASSERT_TRUE(SpringInWorld());
     Vector3 p = playerObject->transform().position();
-    Vector3 s = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld")->transform().position();
+    Vector3 s = SpringInWorld()->transform().position();
     EXPECT_NEAR(s.x, p.x + 1.0f, 0.05f);  // one unit ahead when facing right
 }
 
@@ -213,22 +214,22 @@ TEST_F(PlayerControllerTest, SpringPlacementFollowsTheFacingAndNotOnASpring) {
     Vector3 p = playerObject->transform().position();
     Input::Get().TouchBegin(1, ScreenNearPlayer({-200, 0}));
     Frames(1);
-    ASSERT_TRUE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld"));
-    Vector3 s = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld")->transform().position();
+    ASSERT_TRUE(SpringInWorld());
+    Vector3 s = SpringInWorld()->transform().position();
     EXPECT_NEAR(s.x, p.x - 0.8f, 1e-3f);  // 0.8 behind on the left
     EXPECT_NEAR(s.y, p.y - 0.83f, 1e-3f);
     Input::Get().TouchEnd(1, ScreenNearPlayer({-200, 0}));
     Frames(1);
-    for (SpriteRenderer* sr : gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld")->GetComponentsInChildren<SpriteRenderer>(true))
+    for (SpriteRenderer* sr : SpringInWorld()->GetComponentsInChildren<SpriteRenderer>(true))
         EXPECT_TRUE(sr->flipX);
 
     // Standing on a spring-tagged collider: a tap places nothing and the indicator hides.
     SceneObject* pad = MakeBox("Pad", player->groundCheckTransform->position(), {0.3f, 0.05f, 0.3f}, "Default",
                                "Spring", true);
-    Ref<SceneObject> placed = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld");
+    Ref<SceneObject> placed = SpringInWorld();
     Frames(1);
     Tap(ScreenNearPlayer({-200, 0}));
-    EXPECT_EQ(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld").Get(), placed.Get());
+    EXPECT_EQ(SpringInWorld().Get(), placed.Get());
     EXPECT_FALSE(player->springIndicator->object().activeSelf());
     Destroy(pad);
 }
@@ -251,9 +252,9 @@ TEST_F(PlayerControllerTest, TheSpringPreviewStandsWhereTheSpringLands) {
         const Vector3 previewTopAt = previewTop->position();
         Input::Get().TouchBegin(1, ScreenNearPlayer({facing * 200, 0}));
         Frames(1);
-        ASSERT_TRUE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld"));
-        const Vector3 springAt = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld")->transform().position();
-        Transform* springTop = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld")->transform().Find("Top");
+        ASSERT_TRUE(SpringInWorld());
+        const Vector3 springAt = SpringInWorld()->transform().position();
+        Transform* springTop = SpringInWorld()->transform().Find("Top");
         ASSERT_NE(springTop, nullptr);
         EXPECT_NEAR(previewAt.x, springAt.x, 0.02f);
         EXPECT_NEAR(previewAt.y, springAt.y, 0.02f);
@@ -261,7 +262,7 @@ TEST_F(PlayerControllerTest, TheSpringPreviewStandsWhereTheSpringLands) {
         EXPECT_NEAR(previewTopAt.y, springTop->position().y, 0.02f);
         Input::Get().TouchEnd(1, ScreenNearPlayer({facing * 200, 0}));
         player->SetPlayerState(PlayerState::Normal);
-        Destroy(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld").Get());
+        Destroy(SpringInWorld().Get());
     }
 }
 
@@ -278,29 +279,29 @@ TEST_F(PlayerControllerTest, AimThrowCooldownAndTheSixtyDegreeLimit) {
     EXPECT_EQ(player->lr->GetPosition(0), player->lr->GetPosition(1));
     in.TouchEnd(1, up);
     Frames(1);
-    EXPECT_FALSE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "currentAirplane"));
+    EXPECT_FALSE(CurrentAirplane());
 
     // Ahead and a little up: a throw.
     Tap(ScreenNearPlayer({300, 100}));
-    ASSERT_TRUE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "currentAirplane"));
-    EXPECT_TRUE(gametest::FieldOf<bool>(player, "isThrowing"));
-    Ref<SceneObject> first = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "currentAirplane");
+    ASSERT_TRUE(CurrentAirplane());
+    EXPECT_TRUE(IsThrowing());
+    Ref<SceneObject> first = CurrentAirplane();
     RigidBody* planeBody = first->GetComponent<RigidBody>();
     ASSERT_NE(planeBody, nullptr);
     EXPECT_GT(planeBody->velocity().x, 0.0f);
 
     // Within the cooldown a second release only hides the line.
     Tap(ScreenNearPlayer({300, 100}));
-    EXPECT_EQ(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "currentAirplane").Get(), first.Get());
+    EXPECT_EQ(CurrentAirplane().Get(), first.Get());
     EXPECT_FALSE(player->lr->enabled());
 
     Frames(30);  // the throw lasts 0.5 s
-    EXPECT_FALSE(gametest::FieldOf<bool>(player, "isThrowing"));
+    EXPECT_FALSE(IsThrowing());
     Tap(ScreenNearPlayer({300, 100}));
-    EXPECT_NE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "currentAirplane").Get(), first.Get());
+    EXPECT_NE(CurrentAirplane().Get(), first.Get());
     Frames(1);
     EXPECT_FALSE(first);  // a new throw destroys the previous airplane
-    Ref<SceneObject> second = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "currentAirplane");
+    Ref<SceneObject> second = CurrentAirplane();
     Frames(95);
     EXPECT_FALSE(second);  // an airplane lives 1.5 s
 }
@@ -338,15 +339,15 @@ TEST_F(PlayerControllerTest, ASpringInWaterFadesAndGoes) {
     MakeBox("Pond", {1.0f, -0.2f, 0}, {1.2f, 1.6f, 1.0f}, "Water", "", true);
     player->SetPlayerState(PlayerState::Spring);
     Tap(ScreenNearPlayer({200, 0}));
-    Ref<SceneObject> spring = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld");
+    Ref<SceneObject> spring = SpringInWorld();
     ASSERT_TRUE(spring);
     Frames(2);
-    EXPECT_TRUE(gametest::FieldOf<bool>(player, "springFading"));
+    EXPECT_TRUE(SpringFading());
     EXPECT_FALSE(spring->GetComponent<Collider>()->enabled());
     Frames(40);  // 0.6 s
     EXPECT_FALSE(spring);
-    EXPECT_FALSE(gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld"));
-    EXPECT_FALSE(gametest::FieldOf<bool>(player, "springFading"));
+    EXPECT_FALSE(SpringInWorld());
+    EXPECT_FALSE(SpringFading());
 }
 
 TEST_F(PlayerControllerTest, AWaterTaggedVolumeRemovesASpringAtOnce) {
@@ -357,11 +358,11 @@ TEST_F(PlayerControllerTest, AWaterTaggedVolumeRemovesASpringAtOnce) {
     player->SetPlayerState(PlayerState::Spring);
     Input::Get().TouchBegin(1, ScreenNearPlayer({200, 0}));
     Frames(1);
-    Ref<SceneObject> spring = gametest::FieldOf<host::Ref<host::SceneObject>>(player, "springInWorld");
+    Ref<SceneObject> spring = SpringInWorld();
     ASSERT_TRUE(spring);
     Frames(2);
     EXPECT_FALSE(spring);
-    EXPECT_FALSE(gametest::FieldOf<bool>(player, "springFading"));
+    EXPECT_FALSE(SpringFading());
 }
 
 TEST_F(PlayerControllerTest, MoveLoopLayersFollowTheGain) {
@@ -382,17 +383,21 @@ TEST_F(PlayerControllerTest, MoveLoopLayersFollowTheGain) {
         player->sfxMaxGain = c.maxGain;
         Input::Get().SetJoystick(1.0f);
         Frames(40);
+        // Every layer the gain asks for exists (else its volume would go unchecked), and the ones
+        // that sound are exactly those with a share of the gain.
+        ASSERT_GE(MoveLoopSources().size(), c.targets.size());
         size_t playing = 0;
-        for (size_t i = 0; i < gametest::FieldOf<std::vector<host::Ref<host::AudioSource>>>(player, "moveLoopSources").size(); ++i) {
-            AudioSource* s = gametest::FieldOf<std::vector<host::Ref<host::AudioSource>>>(player, "moveLoopSources")[i].Get();
+        for (size_t i = 0; i < MoveLoopSources().size(); ++i) {
+            AudioSource* s = MoveLoopSources()[i].Get();
             float want = i < c.targets.size() ? c.targets[i] : 0.0f;
             EXPECT_NEAR(s->volume(), want, 1e-4f) << "layer " << i;
             playing += s->isPlaying() ? 1 : 0;
         }
-        EXPECT_EQ(playing, std::max<size_t>(c.gain > 0 ? c.targets.size() : 0, 0));
+        const auto sounding = std::count_if(c.targets.begin(), c.targets.end(), [](float v) { return v > 0.0f; });
+        EXPECT_EQ(playing, static_cast<size_t>(sounding));
         Input::Get().SetJoystick(0.0f);
         Frames(20);
-        for (const auto& s : gametest::FieldOf<std::vector<host::Ref<host::AudioSource>>>(player, "moveLoopSources")) EXPECT_FALSE(s->isPlaying());
+        for (const auto& s : MoveLoopSources()) EXPECT_FALSE(s->isPlaying());
     }
 }
 
@@ -405,10 +410,10 @@ TEST_F(PlayerControllerTest, StackedOneShotsSplitTheGain) {
         int plays;
     } cases[] = {{2.5f, 6, 3}, {10, 6, 6}, {1, 0.5f, 1}, {0, 6, 0}};
     for (const Case& c : cases) {
-        gametest::FieldOf<host::Ref<host::AudioSource>>(player, "aud")->Stop();
+        PlayerAudio()->Stop();
         player->sfxMaxGain = c.maxGain;
         player->PlaySfxStacked(clip, c.gain);
-        EXPECT_EQ(gametest::FieldOf<host::Ref<host::AudioSource>>(player, "aud")->oneShotsPlaying(), c.plays) << "gain " << c.gain;
+        EXPECT_EQ(PlayerAudio()->oneShotsPlaying(), c.plays) << "gain " << c.gain;
     }
 }
 
@@ -418,10 +423,10 @@ TEST_F(PlayerControllerTest, StateChangesPlayOnceAndSendTheBladeAway) {
     player->scissorBlade = blade;
     player->SetPlayerState(PlayerState::Scissor);
     EXPECT_TRUE(blade->activeSelf());
-    int oneShots = gametest::FieldOf<host::Ref<host::AudioSource>>(player, "aud")->oneShotsPlaying();
+    int oneShots = PlayerAudio()->oneShotsPlaying();
     EXPECT_EQ(oneShots, 1);
     player->SetPlayerState(PlayerState::Scissor);  // the same state: nothing happens
-    EXPECT_EQ(gametest::FieldOf<host::Ref<host::AudioSource>>(player, "aud")->oneShotsPlaying(), 1);
+    EXPECT_EQ(PlayerAudio()->oneShotsPlaying(), 1);
     player->SetPlayerState(PlayerState::Thread);
     EXPECT_FALSE(blade->activeSelf());
     // Messages by name reach the player without a required receiver.
@@ -429,8 +434,8 @@ TEST_F(PlayerControllerTest, StateChangesPlayOnceAndSendTheBladeAway) {
     EXPECT_EQ(player->GetPlayerState(), PlayerState::Normal);
     playerObject->SendMessage("LockMovement", Value(true));
     playerObject->SendMessage("LockJump", Value(true));
-    EXPECT_TRUE(gametest::FieldOf<bool>(player, "movementLocked"));
-    EXPECT_TRUE(gametest::FieldOf<bool>(player, "jumpLocked"));
+    EXPECT_TRUE(MovementLocked());
+    EXPECT_TRUE(JumpLocked());
 }
 
 }  // namespace

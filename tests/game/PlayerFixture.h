@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/player/MobileInputUI.h"
 #include "game/player/PlayerController.h"
+#include "host/audio/AudioSource.h"
 #include "host/audio/AudioSystem.h"
 #include "host/core/Engine.h"
 #include "host/core/Log.h"
@@ -16,30 +19,17 @@
 #include "host/physics/RigidBody.h"
 #include "host/render/Camera.h"
 #include "host/render/Screen.h"
+#include "tests/game/GameScene.h"
 
 namespace gametest {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-// A component's registered field by name, as the state dump and the reset volume reach the
-// player's run-time state.
-template <typename T>
-T& FieldOf(host::Component* c, const char* name) {
-    return *c->Field<T>(name);
-}
-
-class PlayerFixture : public ::testing::Test {
+class PlayerFixture : public ::testing::Test, public GameScene {
 protected:
     void SetUp() override {
-        host::Log::SetConsole(false);
-        host::Assets::UseDefaultRoots();
+        UseContent();
         host::Project::Load();
-        host::AudioSystem::SetPreferredOutput(host::AudioOutput::Loopback);
-        host::Screen::SetSize(1920, 1080);
         engine.BeginStaging();
-        host::SceneObject* cam = host::SceneObject::Create("Camera");
-        cam->transform().SetPosition({0, 0, -10});
-        cam->AddComponent<host::Camera>()->main = true;
+        AddCamera(true);
         ground = MakeBox("Ground", {0, -0.5f, 0}, {40, 1, 2}, "Ground");
         panel = host::Instantiate(host::Assets::Load<host::Template>("templates/InputPanel.json"));
         playerObject = host::Instantiate(host::Assets::Load<host::Template>("templates/Player.json"),
@@ -49,7 +39,6 @@ protected:
         ASSERT_NE(player, nullptr);
         body = playerObject->GetComponent<host::RigidBody>();
     }
-    void TearDown() override { host::Log::SetConsole(true); }
 
     host::SceneObject* MakeBox(const char* name, host::Vector3 at, host::Vector3 size, const char* layer = "Default",
                                const char* tag = "", bool trigger = false) {
@@ -63,7 +52,6 @@ protected:
         return o;
     }
 
-    void Frames(int n) { engine.RunFrames(n, kFrame); }
     // Runs frames until the start delay has passed and the player stands on the ground.
     void Settle() { Frames(20); }
     // A screen point in the central touch area, offset from the player's screen position.
@@ -79,12 +67,39 @@ protected:
         Frames(1);
     }
 
-    host::Engine engine;
+    // The player's run-time state, read by its registered names as the state dump and the reset
+    // volume reach it; a renamed field fails here, in one place.
+    bool HasStarted() { return State<bool>("hasStarted"); }
+    bool IsGrounded() { return State<bool>("isGrounded"); }
+    bool IsJumpPressed() { return State<bool>("isJumpPressed"); }
+    bool IsThrowing() { return State<bool>("isThrowing"); }
+    bool SpringFading() { return State<bool>("springFading"); }
+    bool MovementLocked() { return State<bool>("movementLocked"); }
+    bool JumpLocked() { return State<bool>("jumpLocked"); }
+    float MoveInput() { return State<float>("moveInput"); }
+    int WoodContacts() { return State<int>("woodContacts"); }
+    host::Ref<host::SceneObject>& SpringInWorld() { return State<host::Ref<host::SceneObject>>("springInWorld"); }
+    host::Ref<host::SceneObject>& CurrentAirplane() { return State<host::Ref<host::SceneObject>>("currentAirplane"); }
+    host::Ref<host::Transform>& CurrentWood() { return State<host::Ref<host::Transform>>("currentWood"); }
+    host::Ref<host::AudioSource>& PlayerAudio() { return State<host::Ref<host::AudioSource>>("aud"); }
+    std::vector<host::Ref<host::AudioSource>>& MoveLoopSources() {
+        return State<std::vector<host::Ref<host::AudioSource>>>("moveLoopSources");
+    }
+    host::Ref<game::MobileInputUI>& MobileInput() { return State<host::Ref<game::MobileInputUI>>("mobileInputUI"); }
+
     host::SceneObject* ground = nullptr;
     host::SceneObject* panel = nullptr;
     host::SceneObject* playerObject = nullptr;
     game::PlayerController* player = nullptr;
     host::RigidBody* body = nullptr;
+
+private:
+    template <typename T>
+    T& State(const char* name) {
+        T* field = player->Field<T>(name);
+        EXPECT_NE(field, nullptr) << "the player has no field \"" << name << "\"";
+        return *field;
+    }
 };
 
 }  // namespace gametest

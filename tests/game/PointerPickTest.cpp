@@ -14,6 +14,7 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::PickOrder;
@@ -27,17 +28,13 @@ constexpr int kFlatLayer = 4;   // the 2D collider
 
 // Everything under the middle of the screen, seen from a camera at z = -10: a UI image, a 3D
 // trigger volume at z = 0 in front of a solid box at z = 2, and a 2D box.
-struct PickScene {
-    Engine engine;
+struct PickScene : gametest::GameScene {
     Vector2 middle;
 
     PickScene() {
-        Screen::SetSize(1920, 1080);
-        Layers::Reset();
+        NameLayers();
         UiSystem::Get();
-        SceneObject* camObj = SceneObject::Create("Camera");
-        camObj->transform().SetPosition({0, 0, -10});
-        camObj->AddComponent<Camera>();
+        AddCamera(false);
         Box("Trigger", 0.0f)->SetTrigger(true);
         Box("Solid", 2.0f);
         SceneObject* flat = SceneObject::Create("Flat");
@@ -51,10 +48,9 @@ struct PickScene {
         overlay->transform().SetParent(&canvasObj->transform(), false);
         overlay->AddComponent<UiRect>()->sizeDelta = {120, 120};
         overlay->AddComponent<UiImage>();
-        engine.Tick(1.0f / 60.0f);
+        Frame();
         middle = {960, 540};
     }
-    ~PickScene() { Layers::Reset(); }
 
     Collider* Box(const std::string& name, float z) {
         SceneObject* o = SceneObject::Create(name);
@@ -103,7 +99,7 @@ TEST(PointerPick, OrderTriggersAndMaskDecideWhatIsPicked) {
 TEST(PointerPick, WithoutACameraOnlyTheUiIsAsked) {
     PickScene s;
     Destroy(&Camera::Main()->object());
-    s.engine.Tick(1.0f / 60.0f);
+    s.Frame();
     ASSERT_EQ(Camera::Main(), nullptr);
     const LayerMask all = LayerMask::All();
     EXPECT_EQ(s.Pick({PickOrder::SceneFirst, all, QueryTriggers::Collide}), "Overlay");

@@ -25,11 +25,12 @@
 #include "host/data/Prefs.h"
 #include "host/data/Project.h"
 #include "host/render/Screen.h"
+#include "tests/game/GameScene.h"
 
 namespace soundtest {
 
 constexpr int kRate = 48000;
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 constexpr int kSamplesPerFrame = kRate / 60;
 
 // Frequencies with a whole number of cycles in one frame of samples, so the level of each can be

@@ -48,7 +48,7 @@ TEST_P(SpringPlacementTest, AgainstAFaceTheSpringStandsFlushAndBounces) {
         ASSERT_TRUE(player->springIndicator->object().activeSelf());
         const Vector3 preview = player->springIndicator->position();
         Tap(ScreenNearPlayer({c.facing * 200, 0}));
-        Ref<SceneObject> spring = gametest::FieldOf<Ref<SceneObject>>(player, "springInWorld");
+        Ref<SceneObject> spring = SpringInWorld();
         ASSERT_TRUE(spring);
         const Vector3 s = spring->transform().position();
         const float ahead = c.facing > 0 ? 1.0f : 0.8f;

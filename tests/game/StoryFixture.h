@@ -21,10 +21,11 @@
 #include "host/ui/UiRect.h"
 #include "host/ui/UiText.h"
 #include "tests/game/SoundFixture.h"
+#include "tests/game/GameScene.h"
 
 namespace storytest {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using gametest::kFrame;
 
 class StoryTest : public ::testing::Test {
 protected:

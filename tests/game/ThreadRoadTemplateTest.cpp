@@ -17,6 +17,7 @@
 #include "host/packages/WaveAlign.h"
 #include "host/physics/RigidBody.h"
 #include "host/render/SpriteRenderer.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::EntangledObject;
@@ -30,7 +31,7 @@ namespace {
 
 // The templates of the thread roads, the cages and the held planks, with the game's own
 // content (layers, tags, generated art).
-class ThreadRoadTemplates : public ::testing::Test {
+class ThreadRoadTemplates : public ::testing::Test, public gametest::GameScene {
 protected:
     void SetUp() override {
         PinholeRoadRepeat::ResetStatics();
@@ -56,10 +57,9 @@ protected:
         SceneObject* root = Instantiate(t);
         for (SpriteRenderer* s : root->GetComponentsInChildren<SpriteRenderer>(true))
             EXPECT_NE(s->sprite, nullptr) << path << ": " << s->object().name();
-        engine.Tick(1.0f / 60.0f);
+        Frame();
         return root;
     }
-    Engine engine;
 };
 
 TEST_F(ThreadRoadTemplates, ARoadPairIsWiredToItsThreadItsBackupAndItsWall) {
@@ -96,7 +96,7 @@ TEST_F(ThreadRoadTemplates, TheCageHangsOnTwoCuttableLines) {
         EXPECT_EQ(line->object().layer(), Layers::FromName("Interactable"));  // what the blade slices
         line->Demolish();
     }
-    engine.RunFrames(150, 1.0f / 60.0f);
+    Frames(150);
     EXPECT_FLOAT_EQ(ev->cage->position().y, hung - 3.0f);
 }
 
@@ -120,11 +120,11 @@ TEST_F(ThreadRoadTemplates, VinesAndWiresHoldAFloatingPlank) {
         // Sinking 1 unit at its speed takes 0.6 s; three quarters of a second later the plank falls.
         const Ref<Entangler> held = tangle;
         tangle->TriggerDisappear();
-        engine.RunFrames(45, 1.0f / 60.0f);
+        Frames(45);
         EXPECT_FALSE(held);
         EXPECT_FALSE(body->isKinematic());
         Destroy(root);
-        engine.Tick(1.0f / 60.0f);
+        Frame();
     }
 }
 

@@ -24,6 +24,7 @@
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
 #include "host/ui/UiText.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using game::PinholeThreadOrchestratorV3;
@@ -34,13 +35,9 @@ using game::ThreadGateType;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 // A camera at z = -10, a UI canvas with two UI gates, a 3D and a 2D scene gate, a player in the
 // thread state and the tutorial (inactive until Begin).
-struct TutorialScene {
-    Engine engine;
-    Camera* cam = nullptr;
+struct TutorialScene : gametest::GameScene {
     PlayerController* player = nullptr;
     Canvas* canvas = nullptr;
     PinholeThreadOrchestratorV3* tutorial = nullptr;
@@ -51,12 +48,10 @@ struct TutorialScene {
     SceneObject* sceneGateCollider = nullptr;
 
     TutorialScene() {
-        Log::SetConsole(false);
+        Quiet();
         Screen::SetSize(1920, 1080);
         UiSystem::Get();
-        SceneObject* camObj = SceneObject::Create("Camera");
-        camObj->transform().SetPosition({0, 0, -10});
-        cam = camObj->AddComponent<Camera>();
+        AddCamera(false);
         SceneObject* p = SceneObject::Create("Player");
         p->SetTag("Player");
         player = p->AddComponent<PlayerController>();
@@ -85,7 +80,6 @@ struct TutorialScene {
         Frame();
         player->SetPlayerState(PlayerState::Thread);
     }
-    ~TutorialScene() { Log::SetConsole(true); }
 
     ThreadGate* UiGate(const char* name, Vector2 at) {
         SceneObject* o = SceneObject::Create(name);
@@ -102,10 +96,6 @@ struct TutorialScene {
         tutorial->object().SetActive(true);
         Frame();
     }
-    void Frame() { engine.Tick(kFrame); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
     Vector2 ScreenOf(const ThreadGate* gate) {
         if (gate->object().GetComponent<UiRect>()) {
             Vector2 s;
@@ -113,16 +103,7 @@ struct TutorialScene {
             return s;
         }
         const SceneObject& target = gate == sceneGate ? *sceneGateCollider : gate->object();
-        const Vector3 s = cam->WorldToScreenPoint(target.transform().position());
-        return {s.x, s.y};
-    }
-    // Press and release over a point: two frames.
-    void ClickAt(Vector2 screen) {
-        Input::Get().PointerMove(screen);
-        Input::Get().PointerDown(0);
-        Frame();
-        Input::Get().PointerUp(0);
-        Frame();
+        return GameScene::ScreenOf(target.transform().position());
     }
     void Click(const ThreadGate* gate) { ClickAt(ScreenOf(gate)); }
     bool Started() { return *tutorial->Field<bool>("started"); }

@@ -8,6 +8,7 @@
 #include "host/ui/UiButton.h"
 #include "host/ui/WorldText.h"
 #include "tests/game/PlayerFixture.h"
+#include "tests/game/GameScene.h"
 
 using namespace host;
 using gametest::PlayerFixture;
@@ -16,8 +17,7 @@ namespace {
 
 constexpr float kStep = 0.05f;
 
-struct Stage {
-    Engine engine;
+struct Stage : gametest::GameScene {
     BoxCollider* player = nullptr;
     Stage() {
         SceneObject* p = SceneObject::Create("Player");

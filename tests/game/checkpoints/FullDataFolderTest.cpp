@@ -9,7 +9,7 @@
 
 #include "game/checkpoints/Checkpoint.h"
 #include "host/core/Log.h"
-#include "tests/game/CheckpointFixture.h"
+#include "tests/game/checkpoints/CheckpointFixture.h"
 
 using namespace host;
 using namespace checkpointtest;

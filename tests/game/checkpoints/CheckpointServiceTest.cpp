@@ -10,7 +10,7 @@
 #include "host/physics/Physics.h"
 #include "host/render/SpriteRenderer.h"
 #include "host/audio/AudioSource.h"
-#include "tests/game/CheckpointFixture.h"
+#include "tests/game/checkpoints/CheckpointFixture.h"
 
 using namespace host;
 using namespace checkpointtest;

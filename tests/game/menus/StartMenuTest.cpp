@@ -4,7 +4,7 @@
 #include "game/menus/StartScene.h"
 #include "host/core/Log.h"
 #include "host/ui/UiButton.h"
-#include "tests/game/MenusFixture.h"
+#include "tests/game/menus/MenusFixture.h"
 
 using namespace host;
 using game::MenuAltBg;

@@ -9,7 +9,7 @@
 #include "host/packages/BreakableBody.h"
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
-#include "tests/game/SoundFixture.h"
+#include "tests/game/audio/SoundFixture.h"
 
 using namespace host;
 using namespace soundtest;

@@ -7,7 +7,7 @@
 #include "host/render/SpriteRenderer.h"
 #include "host/ui/UiButton.h"
 #include "host/ui/WorldText.h"
-#include "tests/game/PlayerFixture.h"
+#include "tests/game/player/PlayerFixture.h"
 #include "tests/game/GameScene.h"
 
 using namespace host;

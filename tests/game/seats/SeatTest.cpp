@@ -8,7 +8,7 @@
 #include "game/seats/SeatZone.h"
 #include "game/story/FiveImagesSequenceWithTextn.h"
 #include "host/ui/CanvasGroup.h"
-#include "tests/game/PlayerFixture.h"
+#include "tests/game/player/PlayerFixture.h"
 
 using namespace host;
 using namespace gametest;

@@ -3,7 +3,7 @@
 #include "game/audio/SfxHub.h"
 #include "host/core/SceneObject.h"
 #include "host/data/SceneLoader.h"
-#include "tests/game/SoundFixture.h"
+#include "tests/game/audio/SoundFixture.h"
 
 using namespace host;
 using namespace soundtest;

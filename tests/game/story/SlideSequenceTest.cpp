@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/story/FiveImagesSequenceWithTextn.h"
-#include "tests/game/StoryFixture.h"
+#include "tests/game/story/StoryFixture.h"
 
 using namespace host;
 using game::FiveImagesSequenceWithTextn;

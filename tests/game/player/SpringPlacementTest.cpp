@@ -1,5 +1,5 @@
 // Where a tapped spring stands next to a wall or a step's face, and that it still bounces.
-#include "tests/game/PlayerFixture.h"
+#include "tests/game/player/PlayerFixture.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include "game/audio/BGMManager.h"
 #include "host/core/SceneObject.h"
 #include "host/data/SceneLoader.h"
-#include "tests/game/SoundFixture.h"
+#include "tests/game/audio/SoundFixture.h"
 
 using namespace host;
 using namespace soundtest;

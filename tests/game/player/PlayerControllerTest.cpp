@@ -1,4 +1,4 @@
-#include "tests/game/PlayerFixture.h"
+#include "tests/game/player/PlayerFixture.h"
 
 #include "host/audio/AudioSource.h"
 #include "host/physics/Physics.h"

@@ -9,7 +9,7 @@
 #include "game/menus/ShowPopupWindowOnly.h"
 #include "host/audio/AudioSource.h"
 #include "host/physics/Collider.h"
-#include "tests/game/MenusFixture.h"
+#include "tests/game/menus/MenusFixture.h"
 
 using namespace host;
 using game::PopupWindow;

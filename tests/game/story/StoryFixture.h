@@ -20,7 +20,7 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiText.h"
-#include "tests/game/SoundFixture.h"
+#include "tests/game/audio/SoundFixture.h"
 #include "tests/game/GameScene.h"
 
 namespace storytest {

@@ -8,7 +8,7 @@
 #include "host/packages/SliceBlade.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
-#include "tests/game/PlayerFixture.h"
+#include "tests/game/player/PlayerFixture.h"
 
 using namespace host;
 using game::PlayerState;

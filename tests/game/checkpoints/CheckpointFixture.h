@@ -21,7 +21,7 @@
 #include "host/physics/Collider.h"
 #include "host/physics/RigidBody.h"
 #include "host/render/Screen.h"
-#include "tests/game/SoundFixture.h"
+#include "tests/game/audio/SoundFixture.h"
 #include "tests/game/GameScene.h"
 
 namespace checkpointtest {

@@ -12,7 +12,7 @@
 #include "host/ui/EventSystem.h"
 #include "host/ui/UiButton.h"
 #include "host/ui/UiSystem.h"
-#include "tests/game/StoryFixture.h"
+#include "tests/game/story/StoryFixture.h"
 
 using namespace host;
 using game::TwoCharsScrollMaskedStable;

@@ -15,7 +15,7 @@
 #include "host/ui/UiButton.h"
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
-#include "tests/game/SoundFixture.h"
+#include "tests/game/audio/SoundFixture.h"
 
 using namespace host;
 using namespace soundtest;

@@ -13,7 +13,7 @@
 #include "host/physics/Physics.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/UiImage.h"
-#include "tests/game/CheckpointFixture.h"
+#include "tests/game/checkpoints/CheckpointFixture.h"
 
 using namespace host;
 using namespace checkpointtest;

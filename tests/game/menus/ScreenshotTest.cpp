@@ -12,7 +12,7 @@
 #include "host/render/Sprite.h"
 #include "host/render/SpriteRenderer.h"
 #include "host/render/Window.h"
-#include "tests/game/MenusFixture.h"
+#include "tests/game/menus/MenusFixture.h"
 
 using namespace host;
 using game::CaptureSource;

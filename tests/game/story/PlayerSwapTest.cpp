@@ -6,7 +6,7 @@
 #include "game/story/RangeSequence_SamePlayerFadeSwap.h"
 #include "host/render/SpriteRenderer.h"
 #include "host/ui/CanvasGroup.h"
-#include "tests/game/PlayerFixture.h"
+#include "tests/game/player/PlayerFixture.h"
 
 using namespace host;
 using namespace gametest;

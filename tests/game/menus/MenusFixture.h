@@ -17,7 +17,7 @@
 #include "host/data/Prefs.h"
 #include "host/data/SceneLoader.h"
 #include "host/input/Input.h"
-#include "tests/game/SoundFixture.h"
+#include "tests/game/audio/SoundFixture.h"
 
 namespace menustest {
 

@@ -19,7 +19,7 @@
 #include "host/ui/UiButton.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiText.h"
-#include "tests/game/MenusFixture.h"
+#include "tests/game/menus/MenusFixture.h"
 
 using namespace host;
 using game::ControlAction;

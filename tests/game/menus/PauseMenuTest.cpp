@@ -11,7 +11,7 @@
 #include "host/ui/Canvas.h"
 #include "host/ui/CanvasGroup.h"
 #include "host/ui/EventSystem.h"
-#include "tests/game/MenusFixture.h"
+#include "tests/game/menus/MenusFixture.h"
 
 using namespace host;
 using game::PauseMenu;

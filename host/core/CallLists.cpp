@@ -18,6 +18,15 @@ void Wants(const TypeInfo& t, bool (&wants)[3]) {
     wants[2] = t.hasPhysicsStep;
 }
 
+// fn(list) for every call list whose call the type has.
+template <typename Fn>
+void ForEachListOf(const TypeInfo& t, Fn&& fn) {
+    bool wants[3];
+    Wants(t, wants);
+    for (int l = 0; l < 3; ++l)
+        if (wants[l]) fn(l);
+}
+
 std::string Describe(const Component& c) {
     return "\"" + c.object().name() + "\" " + c.Type().name;
 }
@@ -34,32 +43,25 @@ ComponentList& CallLists::BucketFor(int list, int priority) {
 
 void CallLists::Add(Component& c) {
     ++changes_;
-    const TypeInfo& t = c.Type();
-    bool wants[kListCount];
-    Wants(t, wants);
-    for (int l = 0; l < kListCount; ++l) {
-        if (!wants[l]) continue;
+    ForEachListOf(c.Type(), [&](int l) {
         if (dispatching_ == l) {
             deferredAdds_[l].push_back(&c);
         } else {
-            BucketFor(l, t.priority).Insert(&c);
+            BucketFor(l, c.Type().priority).Insert(&c);
         }
-    }
+    });
 }
 
 void CallLists::Remove(Component& c) {
     ++changes_;
-    const TypeInfo& t = c.Type();
-    bool wants[kListCount];
-    Wants(t, wants);
-    for (int l = 0; l < kListCount; ++l) {
-        if (!wants[l]) continue;
+    const int priority = c.Type().priority;
+    ForEachListOf(c.Type(), [&](int l) {
         std::erase(deferredAdds_[l], &c);
         auto& buckets = lists_[l];
-        auto it = std::lower_bound(buckets.begin(), buckets.end(), t.priority,
+        auto it = std::lower_bound(buckets.begin(), buckets.end(), priority,
                                    [](const Bucket& b, int p) { return b.priority < p; });
-        if (it != buckets.end() && it->priority == t.priority) it->list.Remove(&c);
-    }
+        if (it != buckets.end() && it->priority == priority) it->list.Remove(&c);
+    });
 }
 
 void CallLists::Dispatch(CallList which, void (Component::*hook)()) {

@@ -24,7 +24,7 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
-#include "tests/game/GameScene.h"
+#include "tests/game/threads/PinholeScene.h"
 
 using namespace host;
 using game::Pinhole;
@@ -39,22 +39,13 @@ namespace {
 // Frames that pass the click debounce (0.12 s) at 60 frames a second.
 constexpr int kPastDebounce = 8;
 
-// A camera at z = -10, the "Pinhole" layer, a player in the thread state, and road pinhole pairs
-// made to order, each with an authored (inactive) cuttable thread and an invisible wall.
-struct RoadScene : gametest::GameScene {
-    PlayerController* player = nullptr;
+// The pinhole scene, and road pinhole pairs made to order, each with an authored (inactive)
+// cuttable thread and an invisible wall.
+struct RoadScene : gametest::PinholeScene {
     std::vector<std::string> events;  // "spawned:<name>" and "cleared", in order
 
     RoadScene() {
         PinholeRoadRepeat::ResetStatics();
-        NameLayers({{3, "Pinhole"}});
-        UiSystem::Get();
-        AddCamera(false);
-        SceneObject* p = SceneObject::Create("Player");
-        p->SetTag("Player");
-        player = p->AddComponent<PlayerController>();
-        Frame();
-        player->SetPlayerState(PlayerState::Thread);
         PinholeRoadRepeat::OnThreadSpawned.Add(
             [this](SceneObject* t) { events.push_back("spawned:" + (t ? t->name() : std::string("none"))); });
         PinholeRoadRepeat::OnThreadCleared.Add([this] { events.push_back("cleared"); });

@@ -23,7 +23,7 @@
 #include "host/ui/UiImage.h"
 #include "host/ui/UiRect.h"
 #include "host/ui/UiSystem.h"
-#include "tests/game/GameScene.h"
+#include "tests/game/threads/PinholeScene.h"
 
 using namespace host;
 using game::Pinhole;
@@ -43,22 +43,9 @@ using gametest::kFrame;
 // whose click calls "HandleClick" by name (and the UI ray cast as well).
 enum class Route { Collider3D, Collider2D, Ui, UiButtonByName };
 
-// A camera at z = -10 looking at the x-y plane, the "Pinhole" layer, a player in the thread
-// state, and pinholes made to order.
-struct PinScene : gametest::GameScene {
-    PlayerController* player = nullptr;
+// The pinhole scene, and pinholes made to order.
+struct PinScene : gametest::PinholeScene {
     Canvas* canvas = nullptr;
-
-    PinScene() {
-        NameLayers({{3, "Pinhole"}});
-        UiSystem::Get();
-        AddCamera(false);
-        SceneObject* p = SceneObject::Create("Player");
-        p->SetTag("Player");
-        player = p->AddComponent<PlayerController>();
-        Frame();
-        player->SetPlayerState(PlayerState::Thread);
-    }
 
     Input& input() { return Input::Get(); }
 

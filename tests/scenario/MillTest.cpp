@@ -64,6 +64,20 @@ TEST(Mill, TheSpringOpensTheShutterAndTheUpdraftCarriesTheAirplaneToTheGate) {
                   {800, "through the gate", [](const Dump& d) { EXPECT_GT(d.X("Player"), 21.0f); }}});
 }
 
+// Thrown into the open updraft from where the demo stands, at steep and shallow angles alike, an
+// airplane is carried up to the gate's button: the wind lifts it before its own speed carries it
+// out of the side of the updraft (with a weaker wind a steep throw drifted past the button).
+TEST(Mill, TheUpdraftCarriesAnAirplaneThrownSteeplyOrShallowToTheGatesButton) {
+    const std::vector<std::pair<int, int>> taps = {{655, 430}, {620, 260}, {700, 310}, {740, 260}, {780, 360}};
+    for (const auto& [x, y] : taps) {
+        const std::string name = "mill_updraft_" + std::to_string(x) + "_" + std::to_string(y);
+        SCOPED_TRACE(name);
+        const OwnReplay r(name, 459, {{ClickUi(460, "AirplaneButton")}, Tap(480, 2, x, y)}, 660);
+        FollowReplay(name + "_run", r.path(),
+                     {{660, "the gate rises", [](const Dump& d) { EXPECT_TRUE(Moved(d, "MillGate")); }}});
+    }
+}
+
 // The sluice door, opened from afar: its button sits on a post over the bank, out of an
 // airplane's reach from the bank; from the millstone, reached with a spring, a throw presses it,
 // and the door down in the lane rises before the player gets there.

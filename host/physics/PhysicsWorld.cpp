@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "host/physics/SphereBoxContact.h"
 #include "host/physics/WorldImpl.h"
 
 namespace host {
@@ -15,6 +16,8 @@ using Access = PhysicsWorldAccess;
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     dispatcher = std::make_unique<btCollisionDispatcher>(&config);
+    // Sphere-box pairs get their one contact from the box's own geometry (SphereBoxContact.h).
+    physics3d::UseSphereBoxContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -6,7 +6,8 @@
 //       dropped from a 20 x 10 grid and 1,000 per-frame movers, 1,000 frames of 1/60 s with
 //       physics steps of 0.02 s; printed once at the end, and as BM_ScenarioPhysics (one
 //       iteration a frame) for --benchmark_repetitions. --trajectory=PATH writes its poses
-//       instead, to compare two builds.
+//       instead, to compare two builds (scenario_stats.py sums them up); --nudge=N starts it
+//       from slightly moved balls.
 #include <benchmark/benchmark.h>
 
 #include "bench/Mover.h"
@@ -27,6 +28,7 @@
 #include "host/physics/Collider.h"
 #include "host/physics/PhysicsWorld.h"
 #include "host/physics/RigidBody.h"
+#include "host/physics/SphereBoxContact.h"
 
 // ---- allocation counting: the global operator new and Bullet's own allocator ------------------
 
@@ -86,7 +88,7 @@ struct Ours {
 
 // The same bodies straight on Bullet, with the settings the host gives them (friction 0.6, the
 // default angular drag of 0.05 per second, static colliders at rest and bounds refreshed only for
-// moving objects).
+// moving objects, the host's sphere-box contacts), so that both simulate the same thing.
 struct Bare {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -97,6 +99,7 @@ struct Bare {
     std::vector<std::unique_ptr<btCollisionObject>> statics;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     Bare() {
+        host::physics3d::UseSphereBoxContacts(dispatcher);
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         const double perStep = 1.0 / (1.0 + kStep * 0.05);
@@ -240,6 +243,21 @@ static void RestRatio() {
     std::printf("physics rest ratio: %.3f\n", tOurs / tBare);
 }
 
+// --nudge=N (N > 0) moves each ball of the scenario's start by up to a millimetre in x and z, by a
+// pattern that N picks. The balls start as a flat wall of touching columns, which stands or falls
+// in its own plane until something tips it out; a nudge tips it as a real wall would be tipped,
+// so that several nudges show what the scenario's balls do whatever the rounding of a build.
+static unsigned g_nudge = 0;
+
+static float Nudge(unsigned ball, unsigned axis) {
+    if (g_nudge == 0) return 0.0f;
+    unsigned h = (ball * 2654435761u) ^ (axis * 40503u) ^ (g_nudge * 2246822519u);
+    h ^= h >> 15;
+    h *= 2654435761u;
+    h ^= h >> 13;
+    return (static_cast<float>(h % 2001u) - 1000.0f) * 1.0e-6f;
+}
+
 // The whole-frame scenario of (b): the scene, then its first frame.
 struct Scenario {
     host::Engine engine;
@@ -248,7 +266,9 @@ struct Scenario {
         ground->AddComponent<host::BoxCollider>()->SetSize({100, 1, 100});
         for (int i = 0; i < 200; ++i) {
             host::SceneObject* o = host::SceneObject::Create("ball");
-            o->transform().SetPosition({static_cast<float>(i % 20 - 10), 2.0f + static_cast<float>(i / 20), 0.0f});
+            const unsigned n = static_cast<unsigned>(i);
+            o->transform().SetPosition({static_cast<float>(i % 20 - 10) + Nudge(n, 0), 2.0f + static_cast<float>(i / 20),
+                                        Nudge(n, 2)});
             o->AddComponent<host::SphereCollider>()->SetRadius(0.5f);
             o->AddComponent<host::RigidBody>()->SetMass(1);
         }
@@ -300,6 +320,15 @@ static int WriteTrajectory(const char* path) {
 }
 
 int main(int argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--nudge=", 8) == 0) {
+            g_nudge = static_cast<unsigned>(std::strtoul(argv[i] + 8, nullptr, 10));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
     // --trajectory=PATH: write the scenario's poses and do nothing else.
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--trajectory=", 13) == 0) return WriteTrajectory(argv[i] + 13);

@@ -52,7 +52,7 @@ void CallLists::Add(Component& c) {
     });
 }
 
-void CallLists::Remove(Component& c) {
+void CallLists::RemoveFromLists(Component& c) {
     ++changes_;
     const int priority = c.Type().priority;
     ForEachListOf(c.Type(), [&](int l) {
@@ -94,8 +94,7 @@ void CallLists::QueueStart(Component& c) {
     pendingStarts_.push_back(&c);
 }
 
-void CallLists::CancelStart(Component& c) {
-    if (!c.pendingStart_) return;
+void CallLists::TakeOffStartQueue(Component& c) {
     ++changes_;
     // Left as a gap (RunStarts skips it), so that removing many components stays linear.
     if (c.pendingStartIndex_ < pendingStarts_.size() && pendingStarts_[c.pendingStartIndex_] == &c)

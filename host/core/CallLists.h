@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/Component.h"
 #include "host/core/ComponentList.h"
 
 namespace host {
@@ -25,14 +26,20 @@ class CallLists {
 public:
     // Into every list whose call the component's type has.
     void Add(Component& c);
-    void Remove(Component& c);
+    // Inline for the many components that leave without being in any list (a scene's unload).
+    void Remove(Component& c) {
+        const TypeInfo& t = c.Type();
+        if (t.hasFrame || t.hasLateFrame || t.hasPhysicsStep) RemoveFromLists(c);
+    }
     // Calls `hook` on every member of the list in order.
     void Dispatch(CallList list, void (Component::*hook)());
 
     // Queues a live component for its before-first-frame call.
     void QueueStart(Component& c);
     // Takes a component off that queue (it is leaving).
-    void CancelStart(Component& c);
+    void CancelStart(Component& c) {
+        if (c.pendingStart_) TakeOffStartQueue(c);
+    }
     // Before-first-frame calls for the queued components that are still live, in priority then
     // creation order; each then joins its call lists.
     void RunStarts();
@@ -52,6 +59,8 @@ private:
         ComponentList list;
     };
     ComponentList& BucketFor(int list, int priority);
+    void RemoveFromLists(Component& c);
+    void TakeOffStartQueue(Component& c);
 
     std::vector<Bucket> lists_[kListCount];  // buckets sorted by priority
     int dispatching_ = -1;                   // the list being dispatched, or -1

@@ -76,6 +76,7 @@ TEST_F(PhysicsTest, SphereBoxContactMatchesTheGeneralTest) {
         {"centre inside the box", {0.2f, 0.7f, 0.1f}, 1, {2, 2, 2}, {1, 1, 1}, {}, -0.8f, {0, 1, 0}},
         {"centre inside near a side", {0.9f, -0.2f, 0.1f}, 1, {2, 2, 2}, {1, 1, 1}, {}, -0.6f, {1, 0, 0}},
         {"scaled box thinner than the margin", {0.5f, 0.51f, 0}, 1, {1, 1, 1}, {4, 0.05f, 2}, {}, -0.015f, {0, 1, 0}},
+        {"box thinner in x than the margin", {0.505f, 0.2f, 0.1f}, 1, {1, 1, 1}, {0.03f, 2, 2}, {}, -0.01f, {1, 0, 0}},
         {"scaled ball on a scaled, rotated box", {0.3f, 1.15f, -0.4f}, 2, {1, 1, 1}, {6, 0.4f, 3}, {10, 0, -20}, -0.05f,
          {0, 1, 0}},
         {"apart, within the breaking distance", {0, 1.005f, 0}, 1, {2, 1, 2}, {1, 1, 1}, {}, 0.005f, {0, 1, 0}},

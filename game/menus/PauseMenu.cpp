@@ -60,6 +60,7 @@ HOST_REGISTER_COMPONENT(PauseMenu, 0) {
     HOST_FIELD(t, isOpen);
     HOST_FIELD(t, isFading);
     HOST_FIELD(t, isTransitioning);
+    t.Operation("Toggle", &PauseMenu::Toggle);
     t.Operation("OnClickResume", &PauseMenu::OnClickResume);
     t.Operation("OnClickRestart", &PauseMenu::OnClickRestart);
     t.Operation("OnClickMainMenu", &PauseMenu::OnClickMainMenu);
@@ -138,7 +139,11 @@ void PauseMenu::OnFrame() {
     const bool pressed = Controls::Down(ControlAction::Pause, toggleKey);
     // With the setting on, losing the window's focus opens the menu.
     const bool focusLost = GameSettings::pauseOnFocusLoss() && input.focusLost() && !isOpen;
-    if ((!pressed && !focusLost) || isFading) return;
+    if (pressed || focusLost) Toggle();
+}
+
+void PauseMenu::Toggle() {
+    if (!_ready || isTransitioning || isFading) return;
     if (isOpen)
         StartRoutine(FadeOutMenu(true));
     else

@@ -47,6 +47,9 @@ class PauseMenu : public host::Component {
     bool startOpen = false;
     std::string mainMenuSceneName = "Level0";
 
+    // Opens the panel, or closes it when open, as the toggle key does (the on-screen pause
+    // button, for touch); nothing during a fade or a scene change.
+    void Toggle();
     void OnClickResume();
     void OnClickRestart();
     void OnClickMainMenu();

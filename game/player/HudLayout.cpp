@@ -13,6 +13,7 @@ HOST_REGISTER_COMPONENT(HudLayout, -10) {
     HOST_FIELD(t, joystick);
     HOST_FIELD(t, jumpButton);
     HOST_FIELD(t, centerArea);
+    HOST_FIELD(t, pauseButton);
     HOST_FIELD(t, abilityButtons);
 }
 
@@ -28,6 +29,8 @@ constexpr float kAbilitySize = 140.0f;
 constexpr float kAbilityStep = 170.0f;     // centre to centre
 constexpr float kAbilityFromRight = 110.0f;  // the last button's centre from the right edge
 constexpr float kAbilityFromTop = 100.0f;    // the row's centre from the top edge
+constexpr float kPauseSize = 120.0f;
+constexpr float kPauseFromLeft = 100.0f;     // its centre from the left edge
 
 Rect2D Around(Vector2 c, float size) { return {c.x - size * 0.5f, c.y - size * 0.5f, c.x + size * 0.5f, c.y + size * 0.5f}; }
 float Area(const Rect2D& r) { return std::max(0.0f, r.width()) * std::max(0.0f, r.height()); }
@@ -42,6 +45,7 @@ HudPlacement LayOutHud(Vector2 size) {
     for (int i = 0; i < 4; ++i)
         p.abilities[i] = Around({w - kAbilityFromRight - kAbilityStep * static_cast<float>(3 - i), h - kAbilityFromTop},
                                 kAbilitySize);
+    p.pause = Around({kPauseFromLeft, h - kAbilityFromTop}, kPauseSize);
 
     // The central touch area: the larger of the band between the bottom controls and the band
     // above them, either ending below the ability row.
@@ -72,6 +76,7 @@ void HudLayout::Apply() {
     place(joystick.Get(), p.joystick);
     place(jumpButton.Get(), p.jump);
     place(centerArea.Get(), p.center);
+    place(pauseButton.Get(), p.pause);
     for (size_t i = 0; i < abilityButtons.size() && i < p.abilities.size(); ++i) place(abilityButtons[i].Get(), p.abilities[i]);
 }
 

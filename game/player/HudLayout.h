@@ -5,6 +5,8 @@
 //   thumbs' places);
 // - the four ability buttons in one row along the top edge, flush right, airplane to thread from
 //   left to right (the keys 1 to 4 in that order);
+// - the pause button in the top-left corner, on the ability row's line (the corner a phone's
+//   player looks to for a way out; the page's own buttons keep clear of it);
 // - the central touch area in the larger of two free regions: the band between the joystick
 //   (with room for a finger overshooting its rim) and the jump button, or the band above both;
 //   either stops below the ability row.
@@ -31,6 +33,7 @@ struct HudPlacement {
     host::Rect2D jump;
     host::Rect2D center;
     std::array<host::Rect2D, 4> abilities;  // airplane, spring, scissor, thread
+    host::Rect2D pause;
 };
 
 // The placement for a canvas of this size (canvas units).
@@ -46,6 +49,7 @@ class HudLayout : public host::Component {
     host::Ref<host::UiRect> joystick;
     host::Ref<host::UiRect> jumpButton;
     host::Ref<host::UiRect> centerArea;
+    host::Ref<host::UiRect> pauseButton;
     std::vector<host::Ref<host::UiRect>> abilityButtons;  // airplane, spring, scissor, thread
 
     void OnCreate() override { Apply(); }

@@ -116,6 +116,21 @@ test('a tap on New game starts Level1; the joystick walks the player and a secon
   }
 });
 
+test('a finger alone pauses a level: the pause button opens the panel, Resume plays on', async () => {
+  const game = await h.openGame(browser, server.url, '?arg=--scene&arg=Level1');
+  try {
+    await h.waitForState(game.page, (d) => h.player(d) && d.time.sinceSceneLoad > 1.0, 'Level1');
+    await tapObject(game, 'PauseButton');
+    await h.waitForState(game.page, (d) => d.time.timeScale === 0 &&
+                         d.objects.some((o) => o.name === 'ResumeButton' && o.activeInHierarchy), 'the pause panel');
+    await tapObject(game, 'ResumeButton');
+    await h.waitForState(game.page, (d) => d.time.timeScale === 1 &&
+                         !d.objects.some((o) => o.name === 'ResumeButton' && o.activeInHierarchy), 'the level again');
+  } finally {
+    await game.context.close();
+  }
+});
+
 test('the whole-game replay played in the browser ends on the menu in dusk colours, as natively', async () => {
   const game = await h.openGame(browser, server.url, '?replay=replays/whole-game.jsonl');
   try {

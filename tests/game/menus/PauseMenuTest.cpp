@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/menus/PauseButton.h"
 #include "game/menus/PauseMenu.h"
 #include "game/menus/PauseWindowModeButton.h"
 #include "game/settings/WindowMode.h"
@@ -100,6 +101,24 @@ TEST_F(PauseMenuTest, TheToggleKeyOpensAndClosesAndIsIgnoredDuringAFade) {
     EXPECT_FALSE(m->menuRoot->activeSelf());
     EXPECT_FLOAT_EQ(g->alpha, 0.0f);
     EXPECT_FALSE(g->blocksPointer);
+}
+
+// The HUD's pause button does what the key does: opens the panel and, once open, closes it;
+// with no panel in the scene it says so and nothing else happens.
+TEST_F(PauseMenuTest, ThePauseButtonOpensAndClosesThePanelAsTheKeyDoes) {
+    auto* button = Build("PauseButton", [](SceneObject* o) { return o->AddComponent<game::PauseButton>(); });
+    button->Press();
+    EXPECT_TRUE(Log::Contains("[PauseButton] No pause panel in this scene.", LogLevel::Warning));
+
+    PauseMenu* m = Menu();
+    button->Press();
+    Frames(30);
+    EXPECT_TRUE(*m->Field<bool>("isOpen"));
+    EXPECT_FLOAT_EQ(Time::Scale(), 0.0f);
+    button->Press();
+    Frames(30);
+    EXPECT_FALSE(*m->Field<bool>("isOpen"));
+    EXPECT_FLOAT_EQ(Time::Scale(), 1.0f);
 }
 
 // Restart without a music manager: the whole mix fades to 0 and comes back to 1 (not to where

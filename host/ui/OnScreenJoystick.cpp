@@ -15,13 +15,13 @@ HOST_REGISTER_COMPONENT(OnScreenJoystick, 0) {
     HOST_FIELD(t, useKeyboardAxis);
 }
 
-bool OnScreenJoystick::PointerPosition(Vector2& out) const {
+bool OnScreenJoystick::PointerPosition(int pointerId, Vector2& out) const {
     const Input& in = Input::Get();
-    if (pointerId_ == PointerEvent::kMouse) {
+    if (pointerId == PointerEvent::kMouse) {
         out = in.pointerPosition();
         return in.GetButton(0) || in.GetButtonUp(0);
     }
-    const Touch* t = in.FindTouch(pointerId_);
+    const Touch* t = in.FindTouch(pointerId);
     if (!t || t->fromPointer) return false;
     out = t->position;
     return true;
@@ -58,23 +58,49 @@ float OnScreenJoystick::Horizontal() const {
 }
 
 void OnScreenJoystick::OnPointerDown(const PointerEvent& e) {
-    if (dragging_ || e.button != 0) return;
+    if (e.button != 0) return;
+    if (dragging_) {
+        if (e.pointerId != pointerId_) waiting_.push_back(e.pointerId);
+        return;
+    }
     dragging_ = true;
     pointerId_ = e.pointerId;
 }
 
 void OnScreenJoystick::OnPointerUp(const PointerEvent& e) {
-    if (dragging_ && e.pointerId == pointerId_) dragging_ = false;
+    std::erase(waiting_, e.pointerId);
+    if (dragging_ && e.pointerId == pointerId_) HandOver();
+}
+
+void OnScreenJoystick::HandOver() {
+    dragging_ = false;
+    Vector2 at;
+    // A waiting pointer lifted in this frame no longer counts, though the input still lists it.
+    const Input& in = Input::Get();
+    std::erase_if(waiting_, [&](int id) {
+        if (!PointerPosition(id, at)) return true;
+        if (id == PointerEvent::kMouse) return !in.GetButton(0);
+        const Touch* t = in.FindTouch(id);
+        return t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled;
+    });
+    if (waiting_.empty()) return;
+    dragging_ = true;
+    pointerId_ = waiting_.front();
+    waiting_.erase(waiting_.begin());
 }
 
 void OnScreenJoystick::OnDisable() {
     dragging_ = false;
+    waiting_.clear();
     if (UiRect* h = handle.Get()) h->anchoredPosition = {};
 }
 
 void OnScreenJoystick::OnLateFrame() {
     Vector2 screen;
-    if (dragging_ && !PointerPosition(screen)) dragging_ = false;
+    // Waiting pointers whose release never reached the control are forgotten with their touch
+    // (a later finger given the same id is not one of them).
+    std::erase_if(waiting_, [&](int id) { return !PointerPosition(id, screen); });
+    if (dragging_ && !PointerPosition(screen)) HandOver();
     UiRect* h = handle.Get();
     auto* rect = GetComponent<UiRect>();
     if (!h || !rect) return;

@@ -4,8 +4,12 @@
 // `deadZone` read 0, and the rest is rescaled so that the value still rises from 0 to 1.
 // Not dragged, it reports the joystick value set directly on the input (replays) when that is
 // not 0, otherwise (with `useKeyboardAxis`) the input's "Horizontal" axis. The first pointer
-// pressed on it drives it until that pointer is released.
+// pressed on it drives it until that pointer is released; a second finger pressed on it while
+// the first holds it then takes it over, if still down (a thumb put down beside the other one
+// before that one lifts keeps the player walking).
 #pragma once
+
+#include <vector>
 
 #include "host/core/Component.h"
 #include "host/core/Math.h"
@@ -35,11 +39,15 @@ class OnScreenJoystick final : public Component {
     void OnPointerUp(const PointerEvent& e) override;
 
 private:
-    bool PointerPosition(Vector2& out) const;
+    bool PointerPosition(Vector2& out) const { return PointerPosition(pointerId_, out); }
+    bool PointerPosition(int pointerId, Vector2& out) const;
+    // The drive passes to the earliest waiting pointer still down (none: the drag ends).
+    void HandOver();
     float ApplyDeadZone(float v) const;
 
     bool dragging_ = false;
     int pointerId_ = 0;
+    std::vector<int> waiting_;  // pointers pressed on the control while another drives it
 };
 
 }  // namespace host

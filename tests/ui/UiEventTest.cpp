@@ -330,6 +330,26 @@ TEST(OnScreenJoystick, DragsGiveHorizontalValuesWithADeadZone) {
     s.Frame();
     EXPECT_EQ(stick->Horizontal(), 0.0f);
 
+    // Two fingers on it: when the driving one lifts, the other, still down, takes it over; when
+    // both lift in one frame, the drag ends.
+    in.TouchBegin(7, {350, 300});
+    s.Frame();
+    in.TouchBegin(8, {250, 300});
+    s.Frame();
+    EXPECT_NEAR(stick->Horizontal(), 0.4f / 0.9f, 1e-4f);
+    in.TouchEnd(7, {350, 300});
+    s.Frame();
+    EXPECT_TRUE(stick->dragging());
+    EXPECT_NEAR(stick->Horizontal(), -0.4f / 0.9f, 1e-4f);
+    in.TouchBegin(9, {400, 300});
+    s.Frame();
+    in.TouchEnd(8, {250, 300});
+    in.TouchEnd(9, {400, 300});
+    s.Frame();
+    EXPECT_FALSE(stick->dragging());
+    s.Frame();
+    EXPECT_EQ(stick->Horizontal(), 0.0f);
+
     // A drag whose release never arrives (the event system went away) ends with its touch.
     in.TouchBegin(6, {400, 300});
     s.Frame();

@@ -31,15 +31,6 @@ void ObjectIndex::Add(Component& c) {
     for (const TypeInfo* a : c.Type().ancestry) types_[a->id].Insert(&c);
 }
 
-void ObjectIndex::Remove(Component& c) {
-    ++changes_;
-    for (const TypeInfo* a : c.Type().ancestry) {
-        ComponentList& l = types_[a->id];
-        l.Remove(&c);
-        if (l.holes > 32 && l.holes * 2 > l.items.size()) l.Compact();
-    }
-}
-
 Component* ObjectIndex::FindFirst(const TypeInfo& type, bool includeInactive) const {
     if (type.id >= types_.size()) return nullptr;
     for (const ComponentList::Entry& e : types_[type.id].items) {

@@ -28,7 +28,15 @@ public:
 
     // ---- components by type ----
     void Add(Component& c);
-    void Remove(Component& c);
+    // Inline: every component that leaves passes here (a scene's unload, a batch destroyed).
+    void Remove(Component& c) {
+        ++changes_;
+        for (const TypeInfo* a : c.Type().ancestry) {
+            ComponentList& l = types_[a->id];
+            l.Remove(&c);
+            if (l.holes > 32 && l.holes * 2 > l.items.size()) l.Compact();
+        }
+    }
     Component* FindFirst(const TypeInfo& type, bool includeInactive) const;
     // Calls fn for every component of the type in creation order; fn may not create or destroy
     // components of that type.

@@ -32,10 +32,21 @@ float HoldWithin(float want, float lo, float hi, float half) {
     return std::clamp(want, lo + half, hi - half);
 }
 
+// The share of the horizontal lead kept in a picture of the given shape: all of it from 16:9 on
+// wider, none at 3:4 and taller. The levels are laid out for 16:9, where the lead shows more of
+// the way ahead; in a narrow picture the same lead would put the player at the edge, behind the
+// on-screen joystick, so there he comes towards the middle.
+float LeadShare(float aspect) {
+    constexpr float kFull = 16.0f / 9.0f, kNone = 3.0f / 4.0f;
+    if (!std::isfinite(aspect)) return 1.0f;
+    return std::clamp((aspect - kNone) / (kFull - kNone), 0.0f, 1.0f);
+}
+
 }  // namespace
 
 Vector3 CameraFollow::FollowPosition(Vector3 p, const Camera* camera) const {
-    Vector3 at{p.x + cameraOffset.x, p.y + cameraOffset.y, cameraOffset.z};
+    const float lead = camera ? cameraOffset.x * LeadShare(camera->aspect()) : cameraOffset.x;
+    Vector3 at{p.x + lead, p.y + cameraOffset.y, cameraOffset.z};
     if (!keepInBounds || !camera) return at;
     if (!(boundsMax.x > boundsMin.x) || !(boundsMax.y > boundsMin.y)) return at;  // reported in OnBeforeFirstFrame
     // Half the view's height and width on the plane z = 0, which the camera looks at along +z.

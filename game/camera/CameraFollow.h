@@ -1,5 +1,7 @@
 // Keeps the camera at a fixed offset from the player in x and y, at a fixed depth, plus the
-// shake offset written by CameraShake. With `keepInBounds` the followed position is held so that
+// shake offset written by CameraShake. The horizontal offset (the lead ahead of the player) is
+// kept whole in pictures of 16:9 and wider and shrinks to none at 3:4 and taller, so in a narrow
+// picture the player stands nearer the middle, clear of the on-screen controls at its sides. With `keepInBounds` the followed position is held so that
 // the view, measured on the player's plane (z = 0), never shows past the level's rectangle
 // `boundsMin`..`boundsMax` (world x and y); the shake is added after that.
 #pragma once

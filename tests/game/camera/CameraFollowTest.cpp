@@ -145,6 +145,28 @@ TEST_F(CameraFollowTest, WithBoundsTheViewNeverShowsPastTheLevel) {
     EXPECT_LE(most, 0.1f + 1e-4f);
 }
 
+// The lead ahead of the player is whole from 16:9 on wider and shrinks in narrower pictures, to
+// none at 3:4 and taller: there the camera stands over the player, who is not pushed to the
+// picture's edge behind the on-screen joystick.
+TEST_F(CameraFollowTest, TheLeadAheadShrinksInPicturesNarrowerThanSixteenByNine) {
+    Camera* cam = cameraObject->AddComponent<Camera>();
+    cam->fieldOfView = 60;
+    follow->cameraOffset = {2, 1.4f, -7};
+    player->transform().SetPosition({10, 0.8f, 0});
+    struct Case {
+        int w, h;
+        float lead;
+    } cases[] = {{2560, 1080, 2}, {1280, 720, 2}, {1024, 768, 2 * (4.0f / 3 - 0.75f) / (16.0f / 9 - 0.75f)},
+                 {900, 1200, 0}, {720, 1280, 0}};
+    for (const Case& c : cases) {
+        cam->SetTargetSize(c.w, c.h);
+        engine.RunFrames(1);
+        const Vector3 at = cameraObject->transform().position();
+        EXPECT_NEAR(at.x, 10 + c.lead, 1e-4f) << c.w << "x" << c.h;
+        EXPECT_NEAR(at.y, 2.2f, 1e-4f) << c.w << "x" << c.h;
+    }
+}
+
 // Bounds that hold no area (a scene typo, min and max swapped) are reported once, and the camera
 // follows as it would without them.
 TEST_F(CameraFollowTest, EmptyBoundsAreReportedOnceAndIgnored) {

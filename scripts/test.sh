@@ -3,6 +3,10 @@
 # everything (game, tests, benchmarks) and runs every test; then does the same for the Release
 # build of the README (optimised at -O3, where the compiler warns differently), so that a build
 # only Release refuses cannot pass. The two builds share nothing and run one after the other.
+# The web build (its libraries once per machine, then the game as WebAssembly) runs beside
+# them, at a lower priority, from the end of the sanitizer build on: the tests leave much of
+# the processors idle (the window tests wait on their display, one long test ends each run),
+# and the web build fills that time; its browser tests run last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +17,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAPERSTITCH_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 cmake --build "$build" -j "$jobs"
+
+# The web build, beside the rest, with the sanitizer build's content tools (their output is the
+# same bytes in every build); its output is shown when it is waited for. It runs as a process
+# group of its own, so that a stop of this script stops all of it.
+mkdir -p build
+web_log=build/web-build.log
+set -m
+PAPERSTITCH_WEB_TOOLS="$build" nice -n 10 ./scripts/web.sh --build-only >"$web_log" 2>&1 &
+web_pid=$!
+set +m
+trap 'kill -- -"$web_pid" 2>/dev/null || true' EXIT
 
 # A sanitizer report aborts the test that hit it; leaks in third-party code are listed, with
 # reasons, in the suppression file.
@@ -32,7 +47,14 @@ cmake --build "$release" -j "$jobs"
 # on two cores; the Release run leaves them out.
 ctest --test-dir "$release" --output-on-failure -j "$jobs" -E '^WindowedGame\.'
 
-# The web build (WebAssembly, after the native build: its picture of the menu is compared with
-# the native program's) and its tests in a real browser, Debian's Chromium, headless.
-./scripts/web.sh --build-only
+# The web build's end, and its tests in a real browser, Debian's Chromium, headless (after the
+# native builds: its picture of the menu is compared with the native program's).
+web_status=0
+wait "$web_pid" || web_status=$?
+trap - EXIT
+cat "$web_log"
+if [ "$web_status" -ne 0 ]; then
+  echo "[test] The web build failed (exit $web_status)" >&2
+  exit "$web_status"
+fi
 ./web/test.sh

@@ -10,9 +10,10 @@
 # Installs what is missing from Debian's packages (the emscripten toolchain, a deb-src entry for
 # Debian's source packages), builds the third-party libraries from those source packages once
 # per machine into ${XDG_CACHE_HOME:-~/.cache}/paperstitch-web/<key> (web/libs.sh), the
-# generated content with a native build (build/release, else build/web-tools), then the game
-# (build/web-cmake) into build/web/: index.html, shell.js, paperstitch.js, paperstitch.wasm and
-# paperstitch.data (the preloaded content).
+# generated content with a native build (PAPERSTITCH_WEB_TOOLS names its folder; else
+# build/release when configured, else build/web-tools), then the game (build/web-cmake) into
+# build/web/: index.html, shell.js, paperstitch.js, paperstitch.wasm and paperstitch.data (the
+# preloaded content).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +25,7 @@ while [ $# -gt 0 ]; do
     --build-only) build_only=1 ;;
     --host) host=${2:?--host needs an address}; shift ;;
     --port) port=${2:?--port needs a number}; shift ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "[web] Unknown option $1 (see --help)" >&2; exit 1 ;;
   esac
   shift
@@ -64,9 +65,14 @@ fi
 start=$(date +%s)
 prefix=$(web/libs.sh | tail -1)
 
-# The generated content from a native build: the Release build's when there is one (the test
-# command makes it), else a build of the content tools alone.
-tools=build/release
+# The generated content from a native build: the one asked for (the test command names its
+# sanitizer build, whose content is the same bytes), else the Release build's when there is
+# one, else a build of the content tools alone.
+tools=${PAPERSTITCH_WEB_TOOLS:-build/release}
+if [ -n "${PAPERSTITCH_WEB_TOOLS:-}" ] && [ ! -f "$tools/CMakeCache.txt" ]; then
+  echo "[web] PAPERSTITCH_WEB_TOOLS=$tools is not a configured build" >&2
+  exit 1
+fi
 if [ ! -f "$tools/CMakeCache.txt" ]; then
   tools=build/web-tools
   cmake -S . -B "$tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAPERSTITCH_TESTS=OFF -DPAPERSTITCH_BENCH=OFF >/dev/null

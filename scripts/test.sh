@@ -11,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
+./scripts/web.sh --deps-only  # here, where a password can be asked for, not in the background
 
 build=build/test
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -24,7 +25,7 @@ cmake --build "$build" -j "$jobs"
 mkdir -p build
 web_log=build/web-build.log
 set -m
-PAPERSTITCH_WEB_TOOLS="$build" nice -n 10 ./scripts/web.sh --build-only >"$web_log" 2>&1 &
+PAPERSTITCH_WEB_TOOLS="$build" nice -n 10 ./scripts/web.sh --build-only </dev/null >"$web_log" 2>&1 &
 web_pid=$!
 set +m
 trap 'kill -- -"$web_pid" 2>/dev/null || true' EXIT

@@ -6,6 +6,7 @@
 #   ./scripts/web.sh --build-only     build only
 #   ./scripts/web.sh --host 0.0.0.0   serve on every address (a phone on the same network)
 #   ./scripts/web.sh --port 8080      another port
+#   ./scripts/web.sh --deps-only      install what the build needs, then stop
 #
 # Installs what is missing from Debian's packages (the emscripten toolchain, a deb-src entry for
 # Debian's source packages), builds the third-party libraries from those source packages once
@@ -18,14 +19,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_only=0
+deps_only=0
 host=127.0.0.1
 port=8000
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) build_only=1 ;;
+    --deps-only) deps_only=1 ;;
     --host) host=${2:?--host needs an address}; shift ;;
     --port) port=${2:?--port needs a number}; shift ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "[web] Unknown option $1 (see --help)" >&2; exit 1 ;;
   esac
   shift
@@ -60,6 +63,8 @@ if [ -z "$(apt-cache showsrc --only-source libsdl2 2>/dev/null | head -1)" ]; th
   fi
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 fi
+
+[ "$deps_only" -eq 1 ] && exit 0
 
 # ---- the libraries, the content, the game -----------------------------------------------------
 start=$(date +%s)

@@ -2,7 +2,7 @@
 // SwiftShader, so the picture's filling is paid on the processor): opens a scene of build/web/
 // at a given size, lets it settle, then times the animation frames the page gets for a while and
 // prints frames a second, the median, the 99th-percentile and the longest frame, with the
-// machine's load. The browser and the server are the browser tests' (web/tests/harness.js).
+// machine's load and when the page showed its first picture. The browser and the server are the browser tests' (web/tests/harness.js).
 //
 //   node web/tools/frame-rate.mjs                         Level2, 1280 x 720, 3 runs of 10 s
 //   node web/tools/frame-rate.mjs --scene Level1 --width 640 --height 360 --seconds 5 --runs 2
@@ -71,6 +71,7 @@ try {
       await page.focus('#canvas');
       await page.keyboard.down('ArrowRight');
     }
+    const firstPicture = await page.evaluate(() => window.paperstitch.firstFrameMs);
     const loadBefore = load();
     const before = await h.stateDump(page);
     const gaps = await page.evaluate((seconds) => new Promise((resolve) => {
@@ -98,7 +99,8 @@ try {
     };
     console.log(`run ${run}: ${result.fps.toFixed(1)} frames/s, median ${result.median.toFixed(1)} ms, ` +
                 `99th percentile ${result.p99.toFixed(1)} ms, longest ${result.longest.toFixed(1)} ms ` +
-                `(${gaps.length} frames, the game stepped ${result.gameFrames}; load ${loadBefore} -> ${load()})`);
+                `(${gaps.length} frames, the game stepped ${result.gameFrames}; first picture ` +
+                `${(firstPicture / 1000).toFixed(2)} s after navigation; load ${loadBefore} -> ${load()})`);
   }
 } finally {
   await browser.close();

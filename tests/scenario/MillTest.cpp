@@ -119,14 +119,121 @@ TEST(Mill, TheBlowerLetsTheHoistDownAndTwoSpringsReachTheLoft) {
                    }},
                   {1885, "sprung onto the plank",
                    [](const Dump& d) { EXPECT_NEAR(d.Y("Player"), 2.84f, 0.05f); }},
-                  {2300, "sprung onto the loft: the end popup",
+                  {2290, "sprung onto the loft, at the race's flag",
                    [](const Dump& d) {
                        EXPECT_GT(d.Y("Player"), 4.8f);
-                       EXPECT_GT(d.X("Player"), 58.0f);
+                       EXPECT_GT(d.X("Player"), 66.5f);
+                       EXPECT_FALSE(d.Active("EndPopup/Card")) << "the end waits past the race";
+                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 66.5f);
+                   }}});
+}
+
+// The grain bin over the mill race: cut loose from its tether, the trolley runs down the rail and
+// carries the bin out over the race; the bin's own rope cut, it drops across the race, flush with
+// the far bank and higher than a jump from the loft; a spring on the loft bounces the player onto
+// it, and over it he walks to the far bank, where the end popup waits.
+TEST(Mill, TheTrolleyCarriesTheGrainBinOutAndItsDropBridgesTheRace) {
+    FollowReplay("mill_race", kDemo,
+                 {{2290, "at the loft's edge: the bin hangs over the far bank",
+                   [](const Dump& d) {
+                       EXPECT_TRUE(d.Active("GrainBin/Tether"));
+                       EXPECT_TRUE(d.Active("GrainBin/Rope"));
+                       EXPECT_NEAR(d.X("GrainBin/Bin"), 78.4f, 0.01f);
+                       EXPECT_NEAR(d.Y("GrainBin/Bin"), 7.9f, 0.01f);
+                   }},
+                  {2380, "the tether cut: the trolley has run the bin out over the race",
+                   [](const Dump& d) {
+                       EXPECT_FALSE(d.Active("GrainBin/Tether"));
+                       EXPECT_NEAR(d.X("GrainBin/Trolley"), 73.4f, 0.01f);
+                       EXPECT_NEAR(d.X("GrainBin/Bin"), 73.4f, 0.01f);
+                       EXPECT_NEAR(d.Y("GrainBin/Bin"), 6.9f, 0.01f) << "still hanging, over the player's head";
+                   }},
+                  {2520, "the rope cut: the bin lies across the race, flush with the far bank",
+                   [](const Dump& d) {
+                       EXPECT_FALSE(d.Active("GrainBin/Rope"));
+                       EXPECT_NEAR(d.X("GrainBin/Bin"), 73.4f, 0.01f);
+                       EXPECT_NEAR(d.Y("GrainBin/Bin"), 5.1f, 0.01f);
+                   }},
+                  {2900, "sprung onto the bin and over it to the far bank: the end popup",
+                   [](const Dump& d) {
+                       EXPECT_GT(d.X("Player"), 78.0f);
+                       EXPECT_GT(d.Y("Player"), 6.2f);
                        EXPECT_TRUE(d.Active("EndPopup/Card"));
                        EXPECT_EQ(d.Field("EndPopup", "PopupWindow", "nextSceneName"), "")
                            << "the scene after the mill in the build list";
-                       EXPECT_FLOAT_EQ(d.Record()["px"].get<float>(), 59.5f);
+                   }}});
+}
+
+// The race gives way only to the bin. A spring from the loft carries the player about four along
+// and the race is 5.8 wide: he drops into the water and is back at the race's flag, the bin still
+// up. With the bin down, 1.5 higher than the loft, a jump from the loft stops at its side.
+TEST(Mill, TheRaceGivesWayToNeitherASpringAloneNorAJumpOntoTheBin) {
+    struct Case {
+        const char* name;
+        int until;
+        std::vector<std::vector<json>> more;
+        int frames;
+        std::function<void(const Dump&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"mill_race_spring_from_the_loft", 2290,
+         {{Joystick(2291, -1.0), Joystick(2320, 0.0), Joystick(2322, 1.0), Joystick(2324, 0.0),
+           ClickUi(2330, "SpringButton")},
+          Tap(2345, 12, 640, 400), {Joystick(2360, 1.0), Joystick(2440, 0.0)}},
+         2560,
+         [](const Dump& d) {
+             EXPECT_NEAR(d.X("Player"), 66.5f, 0.6f) << "caught by the race, back at its flag";
+             EXPECT_NEAR(d.Y("GrainBin/Bin"), 7.9f, 0.01f);
+             EXPECT_FALSE(d.Active("EndPopup/Card"));
+         }},
+        {"mill_race_jump_onto_the_bin", 2420,
+         {{Joystick(2480, -1.0), Joystick(2500, 1.0), ClickUi(2520, "JumpButton"), ClickUi(2560, "JumpButton")}},
+         2660,
+         [](const Dump& d) {
+             EXPECT_LT(d.X("Player"), 70.65f) << "against the bin's side";
+             EXPECT_LT(d.Y("Player"), 5.5f);
+             EXPECT_FALSE(d.Active("EndPopup/Card"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnReplay r(c.name, c.until, c.more, c.frames);
+        FollowReplay(std::string(c.name) + "_run", r.path(), {{c.frames, c.name, c.check}});
+    }
+}
+
+// Leaving the race mid-way never strands the player: a return to the race's flag with the bin run
+// out but not dropped (as after a fall into the race) brings the bin back up on its tether, and
+// the demo's two cuts bring it down across the race again.
+TEST(Mill, AfterLeavingTheRaceMidWayTheBinComesDownAgain) {
+    std::vector<json> cuts;
+    {
+        std::ifstream in(kDemo);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            if (line.empty()) continue;
+            json e = json::parse(line);
+            const int f = e["frame"].get<int>();
+            if (f < 2275 || f > 2420) continue;
+            e["frame"] = f + 400;
+            cuts.push_back(e);
+        }
+    }
+    const OwnReplay again("mill_race_again", 2380,
+                          {LastCheckpoint(2390), {Joystick(2600, 1.0), Joystick(2669, 0.0)}, cuts}, 2920);
+    FollowReplay("mill_race_again_run", again.path(),
+                 {{2590, "back at the race's flag: the bin up on its tether again",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("Player"), 66.5f, 0.05f);
+                       EXPECT_TRUE(d.Active("GrainBin/Tether"));
+                       EXPECT_NEAR(d.X("GrainBin/Bin"), 78.4f, 0.01f);
+                       EXPECT_NEAR(d.Y("GrainBin/Bin"), 7.9f, 0.01f);
+                   }},
+                  {2920, "both cuts again: the bin across the race",
+                   [](const Dump& d) {
+                       EXPECT_NEAR(d.X("GrainBin/Bin"), 73.4f, 0.01f);
+                       EXPECT_NEAR(d.Y("GrainBin/Bin"), 5.1f, 0.01f);
                    }}});
 }
 

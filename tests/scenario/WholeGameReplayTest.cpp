@@ -99,7 +99,9 @@ TEST(WholeGameReplay, FromTheMenuToTheEndingAndBack) {
              EXPECT_EQ(d.Field("SluiceDoor", "ButtonDoor", "hasMoved"), true);
              EXPECT_EQ(d.Field("Blower/BlowerButton", "ButtonBlower", "hasMoved"), true);
              EXPECT_EQ(d.Field("Hoist", "ButtonDoor", "hasMoved"), true);
-             EXPECT_GT(d.Y("Player"), 4.5f) << "up on the loft";
+             EXPECT_FALSE(d.Active("GrainBin/Tether")) << "the trolley cut loose";
+             EXPECT_NEAR(d.Y("GrainBin/Bin"), 5.1f, 0.01f) << "the grain bin down across the race";
+             EXPECT_GT(d.X("Player"), 76.3f) << "over the race, on the far bank";
              EXPECT_TRUE(d.Active("EndPopup/Card"));
          }}},
         {"Loom",

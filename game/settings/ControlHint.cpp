@@ -3,6 +3,7 @@
 #include "game/settings/Controls.h"
 #include "host/core/SceneObject.h"
 #include "host/input/Input.h"
+#include "host/platform/Platform.h"
 #include "host/ui/UiText.h"
 #include "host/ui/WorldText.h"
 
@@ -13,6 +14,7 @@ using namespace host;
 HOST_REGISTER_COMPONENT(ControlHint, 0) {
     HOST_FIELD(t, keyboardText);
     HOST_FIELD(t, gamepadText);
+    HOST_FIELD(t, touchText);
 }
 
 std::string ControlHint::Fill(const std::string& text, bool gamepad) {
@@ -48,6 +50,7 @@ std::string* ControlHint::Target() {
 void ControlHint::OnCreate() {
     if (keyboardText.empty())
         if (std::string* text = Target()) keyboardText = *text;
+    touchFirst_ = platform::TouchFirst();
     Show(Input::Get().gamepadInUse());
 }
 
@@ -57,7 +60,10 @@ void ControlHint::Show(bool gamepad) {
     shown_ = true;
     shownGamepad_ = gamepad;
     shownBindings_ = Controls::Revision();
-    *text = Fill(gamepad && !gamepadText.empty() ? gamepadText : keyboardText, gamepad);
+    const std::string& chosen = gamepad && !gamepadText.empty()              ? gamepadText
+                                : !gamepad && !touchText.empty() && touchFirst_ ? touchText
+                                                                                 : keyboardText;
+    *text = Fill(chosen, gamepad);
 }
 
 void ControlHint::OnLateFrame() {

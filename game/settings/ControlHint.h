@@ -3,7 +3,9 @@
 // control's name in braces ("{Jump}", "{Pause}", "{Click}" ...) becomes the key or gamepad button
 // bound to it now, so a rebinding shows too. An empty `keyboardText` is the text the object's
 // UiText or WorldText held when the hint was created; an empty `gamepadText` keeps the keyboard
-// text with a gamepad too. The text is written only when what it should read changes.
+// text with a gamepad too. On a touch-first device (a phone or a tablet in the browser) a
+// non-empty `touchText` is shown instead of the keyboard text while no gamepad is in use. The
+// text is written only when what it should read changes.
 #pragma once
 
 #include <string>
@@ -17,6 +19,7 @@ class ControlHint : public host::Component {
 
     std::string keyboardText;
     std::string gamepadText;
+    std::string touchText;
 
     // The text for one device, with every "{Action}" replaced by that device's bound control
     // (an unknown name in braces stays as written).
@@ -30,6 +33,7 @@ private:
     void Show(bool gamepad);
 
     bool shown_ = false;
+    bool touchFirst_ = false;  // asked once: a device does not change its kind while it plays
     bool shownGamepad_ = false;
     uint64_t shownBindings_ = 0;
 };

@@ -22,6 +22,10 @@ namespace host::platform {
 const char* Name();
 // True in a web browser.
 bool InBrowser();
+// True where the device's main pointer is a finger: a phone or a tablet in the browser (the
+// page's "pointer: coarse"). Natively false: the desktop program is played with the keyboard,
+// the mouse or a gamepad first.
+bool TouchFirst();
 
 // ---- the frame loop ----------------------------------------------------------------------
 

@@ -44,7 +44,11 @@ async function tapObject(game, name) {
 }
 
 async function newGame(game) {
-  await h.waitForState(game.page, (d) => d.activeScene === 'Level0' && d.time.sinceSceneLoad > 1.5, 'the start menu');
+  const menu = await h.waitForState(game.page, (d) => d.activeScene === 'Level0' && d.time.sinceSceneLoad > 1.5, 'the start menu');
+  // On a touch screen the menu's hint speaks of taps, the joystick and the pause button, not keys.
+  const hint = menu.objects.find((o) => o.name === 'Hint' && o.activeInHierarchy);
+  const text = hint.components.find((c) => c.type === 'UiText').fields.text;
+  assert.match(text, /^Tap a button to start/, 'the menu hint on a touch screen: ' + text);
   await tapObject(game, 'NewGameButton');
   return h.waitForState(game.page, (d) => d.activeScene === 'Level1' && h.player(d) && d.time.sinceSceneLoad > 1.5,
                         'Level1 after New game');

@@ -23,6 +23,7 @@ int HoldLibrary(dl_phdr_info* info, size_t, void*) {
 
 const char* Name() { return "native"; }
 bool InBrowser() { return false; }
+bool TouchFirst() { return false; }
 
 void RunFrameLoop(FramePace, std::function<bool()> frame, std::function<void()> ended) {
     while (frame()) {

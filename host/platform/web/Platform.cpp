@@ -93,6 +93,9 @@ void AnimationFrame(void*) {
 
 const char* Name() { return "web"; }
 bool InBrowser() { return true; }
+bool TouchFirst() {
+    return EM_ASM_INT({ return (window.matchMedia && matchMedia('(pointer: coarse)').matches) ? 1 : 0; }) != 0;
+}
 
 void RunFrameLoop(FramePace pace, std::function<bool()> frame, std::function<void()> ended) {
     g_loop = std::make_unique<Loop>();

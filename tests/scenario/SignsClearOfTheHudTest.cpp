@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, SignsClearOfTheHud,
                              return std::string(info.param);
                          });
 
-INSTANTIATE_TEST_SUITE_P(Levels, SignsAtTheStart, ::testing::Values("Level2", "Mill", "Loom"),
+INSTANTIATE_TEST_SUITE_P(Levels, SignsAtTheStart, ::testing::Values("Level2", "Mill", "Loom", "Attic", "Harbour"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

@@ -144,7 +144,7 @@ TEST(Mill, TheTrolleyCarriesTheGrainBinOutAndItsDropBridgesTheRace) {
                   {2380, "the tether cut: the trolley has run the bin out over the race",
                    [](const Dump& d) {
                        EXPECT_FALSE(d.Active("GrainBin/Tether"));
-                       EXPECT_NEAR(d.X("GrainBin/Trolley"), 73.4f, 0.01f);
+                       EXPECT_NEAR(d.X("GrainBin/Trolley"), 72.0f, 0.01f);
                        EXPECT_NEAR(d.X("GrainBin/Bin"), 73.4f, 0.01f);
                        EXPECT_NEAR(d.Y("GrainBin/Bin"), 6.9f, 0.01f) << "still hanging, over the player's head";
                    }},

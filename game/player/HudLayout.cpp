@@ -29,7 +29,7 @@ constexpr float kAbilitySize = 140.0f;
 constexpr float kAbilityStep = 170.0f;     // centre to centre
 constexpr float kAbilityFromRight = 110.0f;  // the last button's centre from the right edge
 constexpr float kAbilityFromTop = 100.0f;    // the row's centre from the top edge
-constexpr float kPauseSize = 110.0f;
+constexpr float kPauseSize = 120.0f;
 constexpr float kPauseFromLeft = 100.0f;     // its centre from the left edge
 
 Rect2D Around(Vector2 c, float size) { return {c.x - size * 0.5f, c.y - size * 0.5f, c.x + size * 0.5f, c.y + size * 0.5f}; }

@@ -55,7 +55,10 @@ wait "$web_pid" || web_status=$?
 trap - EXIT
 cat "$web_log"
 if [ "$web_status" -ne 0 ]; then
-  echo "[test] The web build failed (exit $web_status)" >&2
-  exit "$web_status"
+  # Built beside the native tests, the web build has been seen to stop at its start without a
+  # word (its log says where, since web.sh names a failing command); it is built once more here,
+  # alone, and only a failure of that one counts.
+  echo "[test] The web build beside the native tests stopped (exit $web_status); building it again alone" >&2
+  ./scripts/web.sh --build-only
 fi
 ./web/test.sh

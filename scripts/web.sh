@@ -16,6 +16,7 @@
 # build/web/: index.html, shell.js, paperstitch.js, paperstitch.wasm and paperstitch.data (the
 # preloaded content).
 set -euo pipefail
+trap 'echo "[web] Stopped: \"$BASH_COMMAND\" failed (exit $?, line $LINENO)" >&2' ERR
 cd "$(dirname "$0")/.."
 
 build_only=0

@@ -13,6 +13,7 @@
 #include "host/data/Project.h"
 #include "host/render/Drawer.h"
 #include "tests/TestFiles.h"
+#include "tests/app/ScenePicture.h"
 
 using namespace host;
 namespace fs = std::filesystem;
@@ -21,15 +22,8 @@ namespace {
 
 std::shared_ptr<Texture> Picture(const std::string& scene, bool trim, const fs::path& dir) {
     app::GameOptions o;
-    o.headless = true;
-    o.scene = scene;
-    o.frames = 90;  // past the opening fades of the chapter scenes
     o.trimOverdraw = trim;
-    o.dataDir = (dir / (trim ? "data-trimmed" : "data-whole")).string();
-    o.screenshot = (dir / (scene + (trim ? "-trimmed.png" : "-whole.png"))).string();
-    if (app::RunGame(o) != 0) return nullptr;
-    const std::string png = testfiles::ReadFile(o.screenshot);
-    return Capture::DecodePng(std::vector<uint8_t>(png.begin(), png.end()));
+    return scenepicture::Picture(o, scene, trim ? "trimmed" : "whole", dir);
 }
 
 }  // namespace

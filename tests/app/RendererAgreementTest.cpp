@@ -14,6 +14,7 @@
 #include "host/data/Project.h"
 #include "host/render/Drawer.h"
 #include "tests/TestFiles.h"
+#include "tests/app/ScenePicture.h"
 
 using namespace host;
 namespace fs = std::filesystem;
@@ -22,15 +23,8 @@ namespace {
 
 std::shared_ptr<Texture> Picture(const std::string& scene, bool software, const fs::path& dir) {
     app::GameOptions o;
-    o.headless = true;
-    o.scene = scene;
-    o.frames = 90;  // past the opening fades of the chapter scenes
     o.software = software;
-    o.dataDir = (dir / (software ? "data-software" : "data-opengl")).string();
-    o.screenshot = (dir / (scene + (software ? "-software.png" : "-opengl.png"))).string();
-    if (app::RunGame(o) != 0) return nullptr;
-    const std::string png = testfiles::ReadFile(o.screenshot);
-    return Capture::DecodePng(std::vector<uint8_t>(png.begin(), png.end()));
+    return scenepicture::Picture(o, scene, software ? "software" : "opengl", dir);
 }
 
 }  // namespace
